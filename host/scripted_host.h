@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pc/host.h"
+#include "pc/machine.h"
+
+namespace rore::host {
+
+// Thrown when the program waits for a key after the script has run out. Tests
+// fail on it at once instead of hanging; the fuzzers end a run with it.
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("the key script ran out") {}
+};
+
+// One step of a key script: keys that arrive together at one wait, then
+// simulated time that passes before the next step may arrive.
+struct ScriptStep {
+  std::vector<uint16_t> keys;  // enhanced-service key codes, as typed
+  uint32_t after_ms = 0;       // time that passes before these keys are typed
+};
+
+// The host for tests: keys come from a script given up front, the clock is
+// simulated (delays take no time, ticks advance), tones are in the PC's
+// speaker log, and the screen can be read as text and attributes.
+class ScriptedHost : public pc::Host {
+ public:
+  ScriptedHost() = default;
+  explicit ScriptedHost(std::vector<uint16_t> keys);  // one key per wait
+
+  void Type(uint16_t key);                 // one more step with one key
+  void TypeTogether(std::vector<uint16_t> keys);  // one step: all waiting at once
+  void TypeText(std::string_view text);    // printable ASCII, one step per character
+  void Pause(uint32_t ms);                 // time passes before the next step
+  size_t StepsLeft() const;
+
+  // Called at every wait, before keys are handed over (to look at the screen mid-run).
+  std::function<void(pc::Machine&, pc::WaitKind)> on_wait;
+
+  void Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) override;
+  uint64_t Now() const override { return now_ms_; }
+  void Speaker(uint32_t hz) override;
+
+  // How long a key-test loop may go on without keys (simulated) before the
+  // script counts as run out.
+  uint64_t idle_limit_ms = 10 * 60 * 1000;
+
+ private:
+  std::vector<ScriptStep> steps_;
+  size_t next_ = 0;
+  uint64_t now_ms_ = 0;
+  uint64_t idle_since_ms_ = 0;
+};
+
+// Reading the PC's active screen (1-based columns and rows).
+uint8_t CharAt(const pc::Machine& pc, int col, int row);
+uint8_t AttrAt(const pc::Machine& pc, int col, int row);
+// The row as Unicode text (code page 437 glyphs), columns `from` to `to`.
+std::string RowText(const pc::Machine& pc, int row, int from = 1, int to = 80);
+// The whole screen, one line per row, for failure messages.
+std::string ScreenDump(const pc::Machine& pc);
+
+}  // namespace rore::host

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+
+#include "pc/profile.h"
+#include "pc/registers.h"
+
+namespace rore::pc {
+
+class Memory;
+
+// The keyboard and the BIOS keyboard service INT 16h. Keys live in the ring
+// buffer of the BIOS data area (0040:001A head, 001C tail, 001E..003D slots;
+// full when tail + 2 = head), exactly as the BIOS keeps it.
+class Keyboard {
+ public:
+  Keyboard(Memory& memory, KeyboardKind kind);
+
+  // A key typed on the keyboard, given as the enhanced service would return it
+  // (grey keys with E0h in the low byte). An 84-key keyboard stores what it
+  // would give for that key (grey keys as their keypad twins; keys it does
+  // not have are ignored). Returns false when the buffer is full or the key
+  // does not exist on this keyboard.
+  bool Press(uint16_t key);
+
+  bool NumLock() const;
+  void SetNumLock(bool on);
+  bool BufferEmpty() const;
+
+  // INT 16h: 00h/01h standard read and test (E0h becomes 00h; keys only a
+  // 101-key keyboard has are dropped), 02h shift flags, 10h/11h enhanced read
+  // and test (keys as stored), 12h extended shift status (enhanced only).
+  // Reads on an empty buffer do not wait: the machine waits before calling.
+  void Service(Registers& regs);
+
+ private:
+  Memory& memory_;
+  KeyboardKind kind_;
+};
+
+}  // namespace rore::pc

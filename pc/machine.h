@@ -1,0 +1,113 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "pc/dos.h"
+#include "pc/far_ptr.h"
+#include "pc/heap.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/profile.h"
+#include "pc/registers.h"
+#include "pc/speaker.h"
+
+namespace rore::pc {
+
+class VideoBios;
+
+// Ports the PC answers.
+namespace port {
+inline constexpr uint16_t kTimerChannel2 = 0x42;
+inline constexpr uint16_t kTimerControl = 0x43;
+inline constexpr uint16_t kSpeakerGate = 0x61;
+inline constexpr uint16_t kMonoCrtcIndex = 0x3B4;
+inline constexpr uint16_t kMonoModeControl = 0x3B8;  // bit 5: blink enable
+inline constexpr uint16_t kMonoStatus = 0x3BA;       // bit 7: vertical sync (Hercules)
+inline constexpr uint16_t kColorCrtcIndex = 0x3D4;
+inline constexpr uint16_t kColorModeControl = 0x3D8;  // bit 5: blink enable
+inline constexpr uint16_t kColorStatus = 0x3DA;       // bit 0: display disabled, bit 3: vertical retrace
+}  // namespace port
+
+inline constexpr uint16_t kMonoSegment = 0xB000;
+inline constexpr uint16_t kColorSegment = 0xB800;
+
+// The part of video memory the display shows now.
+struct TextScreen {
+  FarPtr base;         // B000:0000 in mode 7, B800:0000 otherwise
+  uint8_t columns;     // 80
+  uint8_t rows;        // 25, 43 or 50
+  bool monochrome;     // mode 7: monochrome attributes
+  bool blink;          // attribute bit 7 blinks (else: bright background)
+  uint8_t border;      // border colour 0-15
+  uint16_t cursor;     // cursor position, row high byte, column low byte, 0-based
+  uint16_t cursor_shape;  // start line high byte (bit 5: hidden), end line low byte
+};
+
+// A virtual IBM PC: memory, BIOS data area, video and keyboard BIOS, ports,
+// timer, speaker, heap and DOS. There is no CPU: the program calls it as DOS
+// code calls the BIOS.
+class Machine {
+ public:
+  Machine(const Profile& profile, Host& host);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const Profile& profile() const { return profile_; }
+  Host& host() { return host_; }
+  Memory& memory() { return memory_; }
+  const Memory& memory() const { return memory_; }
+  Keyboard& keyboard() { return keyboard_; }
+  Speaker& speaker() { return speaker_; }
+  Heap& heap() { return heap_; }
+  Dos& dos() { return dos_; }
+
+  uint8_t Peek(FarPtr at) const { return memory_.Peek(at); }
+  uint16_t PeekWord(FarPtr at) const { return memory_.PeekWord(at); }
+  uint32_t PeekDword(FarPtr at) const { return memory_.PeekDword(at); }
+  void Poke(FarPtr at, uint8_t v) { memory_.Poke(at, v); }
+  void PokeWord(FarPtr at, uint16_t v) { memory_.PokeWord(at, v); }
+
+  // Software interrupt: 10h video, 16h keyboard, 1Ah time of day. Unknown
+  // vectors and services leave the registers as they were.
+  void Intr(uint8_t vector, Registers& regs);
+
+  uint8_t In(uint16_t port);
+  void Out(uint16_t port, uint8_t value);
+
+  void Cli() { interrupts_ = false; }
+  void Sti() { interrupts_ = true; }
+  bool InterruptsEnabled() const { return interrupts_; }
+
+  // Hands control to the host (the program waits), then brings the timer
+  // ticks up to date.
+  void Wait(WaitKind kind, uint32_t ms);
+  uint64_t Now() const { return host_.Now(); }
+  // Recomputes 0040:006C (and the midnight flag) from the host clock.
+  void SyncTicks();
+
+  TextScreen ActiveScreen() const;
+
+  // Reads of a status port so far (3BAh or 3DAh), and how many of them
+  // reported a retrace (bit 0 or bit 3 set on 3DAh): one per finished wait.
+  uint64_t StatusReads(uint16_t port) const;
+  uint64_t RetraceReads() const;
+
+  // Where the multitasker's shadow buffer lies (nil without one).
+  FarPtr ShadowBufferAddress() const;
+
+ private:
+  Profile profile_;
+  Host& host_;
+  Memory memory_;
+  Keyboard keyboard_;
+  Speaker speaker_;
+  Heap heap_;
+  Dos dos_;
+  std::unique_ptr<VideoBios> video_;
+  bool interrupts_ = true;
+  uint32_t last_ticks_ = 0;
+};
+
+}  // namespace rore::pc

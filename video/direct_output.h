@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "pc/console.h"
+#include "pc/machine.h"
+
+namespace rore::video {
+
+// The direct-output module: writes a string at a fixed place straight into
+// screen memory, with its own screen address and column count.
+class DirectOutput {
+ public:
+  // Start-up: the column count from 0040:004A and the screen address from the
+  // console's start-up mode.
+  DirectOutput(pc::Machine& pc, const pc::Console& console);
+
+  void WriteAt(std::string_view s, uint8_t x, uint8_t y, uint8_t attr);
+
+ private:
+  pc::Machine& pc_;
+  pc::FarPtr screen_;
+  uint8_t columns_ = 80;
+};
+
+}  // namespace rore::video
