@@ -15,7 +15,13 @@ class DirectOutput {
   // console's start-up mode.
   DirectOutput(pc::Machine& pc, const pc::Console& console);
 
+  // Writes up to 255 characters of s from column x, row y (1-based) in attr,
+  // continuing on the next row past the row's end. Cells that would lie
+  // outside the text area of video memory are not written.
   void WriteAt(std::string_view s, uint8_t x, uint8_t y, uint8_t attr);
+
+  pc::FarPtr ScreenAddress() const { return screen_; }
+  uint8_t Columns() const { return columns_; }
 
  private:
   pc::Machine& pc_;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "pc/far_ptr.h"
 #include "pc/machine.h"
@@ -28,8 +29,28 @@ struct ToolkitSettings {
   bool EnhancedKbd = false;
 };
 
+// The address `bytes` past `p` in linear memory (normalized: offset 0-15),
+// so a run may cross a segment's end as a block of memory does.
+constexpr pc::FarPtr Advance(pc::FarPtr p, uint32_t bytes) {
+  const uint32_t linear = (p.Linear() + bytes) & 0xFFFFFu;
+  return pc::FarPtr{static_cast<uint16_t>(linear >> 4), static_cast<uint16_t>(linear & 0xF)};
+}
+
+// The size of one text area of video memory (B000:0000 and B800:0000 each
+// start one): the most any screen access may reach from its start.
+inline constexpr uint32_t kTextAreaBytes = 0x8000;
+
+// Bytes the toolkit may reach from `base`: to the end of the text area of
+// video memory that holds it, or one text area's worth anywhere else (a
+// shadow buffer).
+uint32_t ScreenMemoryBytes(pc::FarPtr base);
+
 // The toolkit's lowest layer: adapter detection and the three cell
 // primitives, over the PC's BIOS, ports and video memory.
+//
+// The primitives never reach outside the screen memory: a run that starts
+// inside the screen memory at VideoBase stops at its end (a call inside the
+// screen is unaffected).
 class Video {
  public:
   explicit Video(pc::Machine& pc);
@@ -46,16 +67,28 @@ class Video {
   void MoveCells(pc::FarPtr src, pc::FarPtr dst, uint16_t count);
   // As MoveCells, each word fetched before the wait so only the store follows it.
   void PutCells(pc::FarPtr src, pc::FarPtr dst, uint16_t count);
+  // PutCells from cells prepared outside the PC's memory (character low byte,
+  // attribute high byte), with the same waits.
+  void PutCells(std::span<const uint16_t> cells, pc::FarPtr dst);
   // Sets the attribute of count cells from (col, row), continuing on the next rows.
   void FillAttr(uint16_t count, uint8_t row, uint16_t col, uint8_t attr);
 
   // Address of cell (col, row), 1-based, from VideoBase.
   pc::FarPtr CellAddress(uint8_t col, uint8_t row) const;
 
+  // Bytes from VideoBase that screen accesses may reach.
+  uint32_t ScreenBytes() const { return ScreenMemoryBytes(settings.VideoBase); }
+
   pc::Machine& pc() { return pc_; }
   ToolkitSettings settings;
 
  private:
+  // Waits for a display retrace on the CGA status port.
+  void WaitRetrace();
+  // How many of `bytes` bytes from `at` may be touched: all of them unless
+  // `at` lies in the screen memory, then no more than up to its end.
+  uint32_t ClipToScreen(pc::FarPtr at, uint32_t bytes) const;
+
   pc::Machine& pc_;
 };
 
