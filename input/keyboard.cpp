@@ -1,0 +1,42 @@
+#include "input/keyboard.h"
+
+#include "pc/bios_data_area.h"
+#include "pc/registers.h"
+
+namespace rore::input {
+
+KeyCode WaitAndReadKey(pc::Machine& pc, uint8_t read_service) {
+  for (;;) {
+    pc::Registers test;
+    test.set_ah(static_cast<uint8_t>(read_service + 1));
+    pc.Intr(kbd::kInt, test);
+    if (!test.zero) break;  // a key is waiting
+    pc.Wait(pc::WaitKind::kKeyRead, 0);
+  }
+  pc::Registers read;
+  read.set_ah(read_service);
+  pc.Intr(kbd::kInt, read);
+  return read.ax;
+}
+
+void KeyboardUnit::InitKeyboard() {
+  if (!DetectEnhancedKeyboard()) read_service_ = kbd::kRead;
+}
+
+bool KeyboardUnit::DetectEnhancedKeyboard() {
+  const pc::FarPtr flags = pc::bda::At(pc::bda::kKeyboardFlags);
+  auto extended_status = [this] {
+    pc::Registers regs;
+    regs.set_ah(kbd::kExtendedShift);
+    pc_.Intr(kbd::kInt, regs);
+    return regs.al();
+  };
+
+  if (extended_status() != pc_.Peek(flags)) return false;
+  pc_.Poke(flags, pc_.Peek(flags) ^ pc::bda::kNumLockBit);
+  const bool enhanced = extended_status() == pc_.Peek(flags);
+  pc_.Poke(flags, pc_.Peek(flags) ^ pc::bda::kNumLockBit);
+  return enhanced;
+}
+
+}  // namespace rore::input
