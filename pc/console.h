@@ -68,6 +68,15 @@ class Console {
   uint8_t ScreenRows() const;  // rows the display shows now
 
  private:
+  FarPtr VideoSegment() const;
+  uint8_t ScreenColumns() const;
+  void ResetWindow();
+  uint16_t CursorPosition() const;  // INT 10h 03h: row high byte, column low byte, 0-based
+  void SetCursorPosition(uint8_t col, uint8_t row);
+  void PutCell(uint8_t col, uint8_t row, uint8_t ch, uint8_t attr);
+  void ClearRows(uint8_t first, uint8_t last);  // 0-based rows, across the window
+  void ScrollUp();
+
   Machine& pc_;
   uint8_t text_attr_ = 0x07;
   uint8_t startup_attr_ = 0x07;

@@ -29,7 +29,8 @@ struct FileAttributes {
   bool volume_label = false;
 };
 
-// Faults a test can make the DOS layer produce on the next save.
+// Faults a test can make the DOS layer produce on the next save (ReplaceFile);
+// they are used up by that save.
 struct DosFaults {
   std::optional<size_t> fail_write_at;  // the write fails after this many bytes
   std::optional<size_t> disk_free;      // bytes the disk can still take

@@ -12,10 +12,11 @@ namespace rore::pc {
 struct PathRules {
   char list_separator;  // between entries of PATH
   char dir_separator;   // between a directory and a name
-  bool empty_entry_is_current;  // an empty entry stands for the current directory
+  bool empty_entry_is_current;  // an empty entry stands for the current directory (else skipped)
+  bool colon_ends_directory;    // an entry ending in ':' (a drive) takes no separator
 };
-inline constexpr PathRules kDosRules{';', '\\', false};
-inline constexpr PathRules kPosixRules{':', '/', true};
+inline constexpr PathRules kDosRules{';', '\\', false, true};
+inline constexpr PathRules kPosixRules{':', '/', true, false};
 
 // The runtime's file search: the bare name first (the current directory), then
 // each entry of `dir_list` in order, the entry joined to the name with the

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "pc/profile.h"
 #include "pc/registers.h"
@@ -32,7 +33,16 @@ class Keyboard {
   // Reads on an empty buffer do not wait: the machine waits before calling.
   void Service(Registers& regs);
 
+  // True when a key waits that the service (enhanced 10h/11h, or standard
+  // 00h/01h) would hand over; for the standard service, keys it would drop
+  // are removed from the buffer on the way, as the BIOS does.
+  bool HasKey(bool enhanced_service);
+
  private:
+  std::optional<uint16_t> Peek() const;
+  void Remove();
+  std::optional<uint16_t> NextStandard();
+
   Memory& memory_;
   KeyboardKind kind_;
 };

@@ -106,8 +106,12 @@ class Machine {
   Heap heap_;
   Dos dos_;
   std::unique_ptr<VideoBios> video_;
+  void KeyboardService(Registers& regs);
+  void TimeService(Registers& regs);
+
   bool interrupts_ = true;
-  uint32_t last_ticks_ = 0;
+  uint64_t tick_adjust_ = 0;  // ticks added by INT 1Ah 01h (set time)
+  uint64_t days_seen_ = 0;    // midnights already flagged at 0040:0070
 };
 
 }  // namespace rore::pc

@@ -8,6 +8,7 @@ struct Registers {
   uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
   uint16_t si = 0, di = 0, ds = 0, es = 0;
   bool carry = false;
+  bool zero = false;  // ZF: INT 16h 01h/11h set it when no key waits
 
   constexpr uint8_t al() const { return ax & 0xFF; }
   constexpr uint8_t ah() const { return ax >> 8; }

@@ -4,7 +4,8 @@
 
 namespace rore::pc {
 
-// One tone as it sounded: frequency, and start and stop on the host's clock (ms).
+// One tone as it sounded: frequency, and start and stop on the host's clock
+// (ms). A tone still sounding has stop_ms 0.
 struct Tone {
   uint32_t hz = 0;
   uint64_t start_ms = 0;
@@ -29,6 +30,7 @@ class Speaker {
 
  private:
   uint16_t divisor_ = 0;
+  uint8_t access_ = 0x30;  // control word bits 4-5: 10h low byte, 20h high byte, 30h both
   bool low_byte_next_ = true;
   uint8_t port61_ = 0;
   bool sounding_ = false;

@@ -1,0 +1,166 @@
+#include "pc/keyboard.h"
+
+#include "pc/bios_data_area.h"
+#include "pc/memory.h"
+
+namespace rore::pc {
+namespace {
+
+constexpr uint16_t kBufferEnd = bda::kKeyboardBuffer + 32;
+
+// Scan codes above this exist only on a 101/102-key keyboard (F11, F12 and
+// the new Ctrl/Alt combinations).
+constexpr uint8_t kLastStandardScan = 0x84;
+// Scan code the enhanced BIOS gives the keypad Enter and keypad slash keys.
+constexpr uint8_t kKeypadPrefixScan = 0xE0;
+constexpr uint8_t kGreyPrefix = 0xE0;
+
+// What the standard service makes of a stored key, or nullopt when it drops it.
+std::optional<uint16_t> StandardForm(uint16_t key) {
+  uint8_t scan = key >> 8;
+  uint8_t chr = key & 0xFF;
+  if (scan == kKeypadPrefixScan) {
+    // Keypad Enter and keypad slash: the scan codes of their main-block twins.
+    scan = chr == '/' ? 0x35 : 0x1C;
+  } else if (scan > kLastStandardScan) {
+    return std::nullopt;
+  } else if (chr == kGreyPrefix && scan != 0) {
+    chr = 0;
+  }
+  return static_cast<uint16_t>((scan << 8) | chr);
+}
+
+}  // namespace
+
+Keyboard::Keyboard(Memory& memory, KeyboardKind kind) : memory_(memory), kind_(kind) {
+  memory_.PokeWord(bda::At(bda::kKeyboardBufferStart), bda::kKeyboardBuffer);
+  memory_.PokeWord(bda::At(bda::kKeyboardBufferEnd), kBufferEnd);
+  memory_.PokeWord(bda::At(bda::kKeyboardHead), bda::kKeyboardBuffer);
+  memory_.PokeWord(bda::At(bda::kKeyboardTail), bda::kKeyboardBuffer);
+  const bool enhanced = kind_ == KeyboardKind::kEnhanced101;
+  // An AT BIOS with an enhanced keyboard starts with Num Lock on.
+  memory_.Poke(bda::At(bda::kKeyboardFlags), enhanced ? bda::kNumLockBit : 0);
+  memory_.Poke(bda::At(bda::kKeyboardFlags2), 0);
+  uint8_t type = memory_.Peek(bda::At(bda::kKeyboardType));
+  type = enhanced ? (type | bda::kEnhancedKeyboardBit) : (type & ~bda::kEnhancedKeyboardBit);
+  memory_.Poke(bda::At(bda::kKeyboardType), type);
+}
+
+bool Keyboard::Press(uint16_t key) {
+  if (kind_ == KeyboardKind::kStandard84) {
+    // The 84-key keyboard has no grey keys, no keypad prefix and no F11/F12:
+    // it gives what its keypad twin would, or nothing at all.
+    std::optional<uint16_t> own = StandardForm(key);
+    if (!own) return false;
+    key = *own;
+  }
+  const uint16_t start = memory_.PeekWord(bda::At(bda::kKeyboardBufferStart));
+  const uint16_t end = memory_.PeekWord(bda::At(bda::kKeyboardBufferEnd));
+  const uint16_t head = memory_.PeekWord(bda::At(bda::kKeyboardHead));
+  const uint16_t tail = memory_.PeekWord(bda::At(bda::kKeyboardTail));
+  uint16_t next = tail + 2;
+  if (next >= end) next = start;
+  if (next == head) return false;  // full: the BIOS beeps and drops the key
+  memory_.PokeWord(bda::At(tail), key);
+  memory_.PokeWord(bda::At(bda::kKeyboardTail), next);
+  return true;
+}
+
+bool Keyboard::NumLock() const {
+  return (memory_.Peek(bda::At(bda::kKeyboardFlags)) & bda::kNumLockBit) != 0;
+}
+
+void Keyboard::SetNumLock(bool on) {
+  uint8_t flags = memory_.Peek(bda::At(bda::kKeyboardFlags));
+  flags = on ? (flags | bda::kNumLockBit) : (flags & ~bda::kNumLockBit);
+  memory_.Poke(bda::At(bda::kKeyboardFlags), flags);
+}
+
+bool Keyboard::BufferEmpty() const {
+  return memory_.PeekWord(bda::At(bda::kKeyboardHead)) ==
+         memory_.PeekWord(bda::At(bda::kKeyboardTail));
+}
+
+std::optional<uint16_t> Keyboard::Peek() const {
+  if (BufferEmpty()) return std::nullopt;
+  return memory_.PeekWord(bda::At(memory_.PeekWord(bda::At(bda::kKeyboardHead))));
+}
+
+void Keyboard::Remove() {
+  if (BufferEmpty()) return;
+  const uint16_t start = memory_.PeekWord(bda::At(bda::kKeyboardBufferStart));
+  const uint16_t end = memory_.PeekWord(bda::At(bda::kKeyboardBufferEnd));
+  uint16_t next = memory_.PeekWord(bda::At(bda::kKeyboardHead)) + 2;
+  if (next >= end) next = start;
+  memory_.PokeWord(bda::At(bda::kKeyboardHead), next);
+}
+
+std::optional<uint16_t> Keyboard::NextStandard() {
+  // Bounded, so that a buffer start and end poked out of shape cannot trap us.
+  for (int slot = 0; slot < 0x8000; ++slot) {
+    std::optional<uint16_t> key = Peek();
+    if (!key) break;
+    if (std::optional<uint16_t> standard = StandardForm(*key)) return standard;
+    Remove();  // a key the standard service cannot report is thrown away
+  }
+  return std::nullopt;
+}
+
+bool Keyboard::HasKey(bool enhanced_service) {
+  return enhanced_service ? Peek().has_value() : NextStandard().has_value();
+}
+
+void Keyboard::Service(Registers& regs) {
+  const bool enhanced = kind_ == KeyboardKind::kEnhanced101;
+  switch (regs.ah()) {
+    case 0x00:
+      if (std::optional<uint16_t> key = NextStandard()) {
+        regs.ax = *key;
+        Remove();
+      }
+      break;
+    case 0x01:
+      if (std::optional<uint16_t> key = NextStandard()) {
+        regs.ax = *key;
+        regs.zero = false;
+      } else {
+        regs.zero = true;
+      }
+      break;
+    case 0x02:
+      regs.set_al(memory_.Peek(bda::At(bda::kKeyboardFlags)));
+      break;
+    case 0x10:
+      if (!enhanced) break;
+      if (std::optional<uint16_t> key = Peek()) {
+        regs.ax = *key;
+        Remove();
+      }
+      break;
+    case 0x11:
+      if (!enhanced) break;
+      if (std::optional<uint16_t> key = Peek()) {
+        regs.ax = *key;
+        regs.zero = false;
+      } else {
+        regs.zero = true;
+      }
+      break;
+    case 0x12: {
+      // An old BIOS does not know the call and leaves AX as it was.
+      if (!enhanced) break;
+      const uint8_t held = memory_.Peek(bda::At(bda::kKeyboardFlags2));
+      const uint8_t right = memory_.Peek(bda::At(bda::kKeyboardType));
+      // AH: bit 0 left Ctrl, 1 left Alt, 2 right Ctrl, 3 right Alt, 4 Scroll
+      // Lock, 5 Num Lock, 6 Caps Lock held, 7 SysReq held.
+      const uint8_t ah = (held & 0x73) | ((held & 0x04) << 5) | (right & 0x0C);
+      regs.set_al(memory_.Peek(bda::At(bda::kKeyboardFlags)));
+      regs.set_ah(ah);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace rore::pc

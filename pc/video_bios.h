@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+
+#include "pc/far_ptr.h"
+#include "pc/profile.h"
+#include "pc/registers.h"
+
+namespace rore::pc {
+
+class Memory;
+struct TextScreen;
+
+// The video BIOS (INT 10h) and the display adapter's registers as this
+// profile's adapter has them: text modes 3 and 7, the 8x8 font, cursor,
+// border, blink/intensity, the detection services, the status and
+// mode-control ports, and a multitasker's shadow buffer.
+class VideoBios {
+ public:
+  // Where a multitasker keeps its shadow screen buffer (room for 50 rows).
+  static constexpr FarPtr kShadowBuffer{0x9000, 0x0000};
+  static constexpr uint32_t kShadowBufferBytes = 80 * 50 * 2;
+
+  VideoBios(Memory& memory, const Profile& profile);
+
+  void Service(Registers& regs);
+
+  // Ports 3B4h-3BFh and 3D4h-3DFh; false when the adapter does not answer the port.
+  bool In(uint16_t port, uint8_t& value);
+  bool Out(uint16_t port, uint8_t value);
+
+  TextScreen Screen() const;
+  uint64_t StatusReads(uint16_t port) const;
+  uint64_t RetraceReads() const { return retrace_reads_; }
+  FarPtr ShadowBufferAddress() const;
+
+ private:
+  bool IsEgaClass() const;   // EGA, VGA or MCGA: keeps 0040:0084 and has 1003h
+  bool IsVgaClass() const;   // VGA or MCGA: has 1A00h
+  bool HasEgaInfo() const;   // EGA or VGA: answers 12h/BL=10h
+  bool HasMonoCrtc() const;  // the CRT controller sits at 3B4h in mode 7
+  uint8_t FontRows(uint8_t char_height) const;
+  uint8_t DefaultCharHeight() const;
+
+  void SetMode(uint8_t mode, bool clear);
+  void LoadFont(uint8_t char_height);
+  void SetBlink(bool blink);
+  void CopyShadowToScreen();
+  FarPtr ScreenBase() const;
+
+  Memory& memory_;
+  Profile profile_;
+  uint8_t mode_ = 3;
+  uint8_t rows_ = 25;
+  uint8_t char_height_ = 16;
+  bool blink_ = true;
+  uint8_t border_ = 0;
+  uint16_t cursor_shape_ = 0x0607;
+  bool hercules_sync_ = false;
+  bool cga_retrace_ = false;
+  uint64_t mono_status_reads_ = 0;
+  uint64_t color_status_reads_ = 0;
+  uint64_t retrace_reads_ = 0;
+};
+
+}  // namespace rore::pc
