@@ -35,11 +35,21 @@ class ScriptedHost : public pc::Host {
   void TypeTogether(std::vector<uint16_t> keys);  // one step: all waiting at once
   void TypeText(std::string_view text);    // printable ASCII, one step per character
   void Pause(uint32_t ms);                 // time passes before the next step
+  void AddStep(ScriptStep step);
   size_t StepsLeft() const;
+
+  // The key code a US keyboard gives for an ASCII character (also Enter,
+  // Tab, Esc and Backspace for 0Dh, 09h, 1Bh and 08h).
+  static uint16_t KeyForChar(char c);
 
   // Called at every wait, before keys are handed over (to look at the screen mid-run).
   std::function<void(pc::Machine&, pc::WaitKind)> on_wait;
 
+  // kKeyRead: the next step arrives (after its after_ms), or ScriptExhausted.
+  // kKeyTest: the next step arrives if its after_ms falls within `ms`, else
+  // `ms` passes; with no step left, ScriptExhausted once idle_limit_ms of
+  // such waiting has passed. kDelay: `ms` passes and no key arrives (delays
+  // do not count towards a step's after_ms).
   void Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) override;
   uint64_t Now() const override { return now_ms_; }
   void Speaker(uint32_t hz) override;
@@ -49,13 +59,17 @@ class ScriptedHost : public pc::Host {
   uint64_t idle_limit_ms = 10 * 60 * 1000;
 
  private:
+  void Deliver(pc::Machine& pc);
+
   std::vector<ScriptStep> steps_;
   size_t next_ = 0;
+  uint32_t pending_pause_ = 0;  // from Pause, for the next step added
+  uint64_t waited_ms_ = 0;      // key-wait time spent towards the next step
   uint64_t now_ms_ = 0;
   uint64_t idle_since_ms_ = 0;
 };
 
-// Reading the PC's active screen (1-based columns and rows).
+// Reading the PC's active screen (1-based columns and rows; 0 outside it).
 uint8_t CharAt(const pc::Machine& pc, int col, int row);
 uint8_t AttrAt(const pc::Machine& pc, int col, int row);
 // The row as Unicode text (code page 437 glyphs), columns `from` to `to`.

@@ -1,0 +1,139 @@
+#include "host/scripted_host.h"
+
+#include <algorithm>
+
+#include "host/cp437.h"
+#include "pc/key_codes.h"
+
+namespace rore::host {
+namespace {
+
+// Scan codes of the US keyboard for 20h..7Eh.
+constexpr uint8_t kScanForAscii[95] = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  // space ! " # $ % & '
+    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ( ) * + , - . /
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 0-7
+    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 8 9 : ; < = > ?
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ A-G
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // H-O
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // P-W
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // X Y Z [ \ ] ^ _
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // ` a-g
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // h-o
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // p-w
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // x y z { | } ~
+};
+
+}  // namespace
+
+ScriptedHost::ScriptedHost(std::vector<uint16_t> keys) {
+  for (uint16_t key : keys) Type(key);
+}
+
+uint16_t ScriptedHost::KeyForChar(char c) {
+  switch (c) {
+    case '\r': return pc::key::kEnter;
+    case '\t': return pc::key::kTab;
+    case '\x1b': return pc::key::kEsc;
+    case '\b': return pc::key::kBackspace;
+    default: break;
+  }
+  const auto code = static_cast<uint8_t>(c);
+  if (code >= 0x20 && code <= 0x7E) {
+    return static_cast<uint16_t>((kScanForAscii[code - 0x20] << 8) | code);
+  }
+  return code;  // no key of its own: the character alone (as typed with Alt+keypad)
+}
+
+void ScriptedHost::AddStep(ScriptStep step) {
+  step.after_ms += pending_pause_;
+  pending_pause_ = 0;
+  steps_.push_back(std::move(step));
+}
+
+void ScriptedHost::Type(uint16_t key) { AddStep(ScriptStep{{key}, 0}); }
+
+void ScriptedHost::TypeTogether(std::vector<uint16_t> keys) {
+  AddStep(ScriptStep{std::move(keys), 0});
+}
+
+void ScriptedHost::TypeText(std::string_view text) {
+  for (const char c : text) Type(KeyForChar(c));
+}
+
+void ScriptedHost::Pause(uint32_t ms) { pending_pause_ += ms; }
+
+size_t ScriptedHost::StepsLeft() const { return steps_.size() - next_; }
+
+void ScriptedHost::Deliver(pc::Machine& pc) {
+  const ScriptStep& step = steps_[next_++];
+  now_ms_ += step.after_ms - std::min<uint64_t>(waited_ms_, step.after_ms);
+  waited_ms_ = 0;
+  idle_since_ms_ = now_ms_;
+  for (uint16_t key : step.keys) pc.keyboard().Press(key);
+}
+
+void ScriptedHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
+  if (on_wait) on_wait(pc, kind);
+  switch (kind) {
+    case pc::WaitKind::kKeyRead:
+      if (next_ >= steps_.size()) throw ScriptExhausted();
+      Deliver(pc);
+      break;
+    case pc::WaitKind::kKeyTest: {
+      if (next_ < steps_.size()) {
+        const uint64_t due = steps_[next_].after_ms;
+        if (ms == 0 || waited_ms_ + ms >= due) {
+          Deliver(pc);
+        } else {
+          now_ms_ += ms;
+          waited_ms_ += ms;
+        }
+        break;
+      }
+      // Nothing left to type: time runs on until the program has clearly
+      // given up waiting for something the script will never send.
+      now_ms_ += std::max<uint32_t>(ms, 1);
+      if (now_ms_ - idle_since_ms_ >= idle_limit_ms) throw ScriptExhausted();
+      break;
+    }
+    case pc::WaitKind::kDelay:
+      now_ms_ += ms;
+      break;
+  }
+}
+
+void ScriptedHost::Speaker(uint32_t hz) { (void)hz; }  // the PC's speaker keeps the log
+
+uint8_t CharAt(const pc::Machine& pc, int col, int row) {
+  const pc::TextScreen s = pc.ActiveScreen();
+  if (col < 1 || row < 1 || col > s.columns || row > s.rows) return 0;
+  return pc.Peek(s.base + static_cast<uint16_t>(((row - 1) * s.columns + col - 1) * 2));
+}
+
+uint8_t AttrAt(const pc::Machine& pc, int col, int row) {
+  const pc::TextScreen s = pc.ActiveScreen();
+  if (col < 1 || row < 1 || col > s.columns || row > s.rows) return 0;
+  return pc.Peek(s.base + static_cast<uint16_t>(((row - 1) * s.columns + col - 1) * 2 + 1));
+}
+
+std::string RowText(const pc::Machine& pc, int row, int from, int to) {
+  std::string text;
+  const pc::TextScreen s = pc.ActiveScreen();
+  from = std::max(from, 1);
+  to = std::min(to, static_cast<int>(s.columns));
+  for (int col = from; col <= to; ++col) text += Cp437Utf8(CharAt(pc, col, row)).view();
+  return text;
+}
+
+std::string ScreenDump(const pc::Machine& pc) {
+  std::string dump;
+  const pc::TextScreen s = pc.ActiveScreen();
+  for (int row = 1; row <= s.rows; ++row) {
+    dump += RowText(pc, row, 1, s.columns);
+    dump += '\n';
+  }
+  return dump;
+}
+
+}  // namespace rore::host
