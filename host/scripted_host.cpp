@@ -120,6 +120,7 @@ uint8_t AttrAt(const pc::Machine& pc, int col, int row) {
 std::string RowText(const pc::Machine& pc, int row, int from, int to) {
   std::string text;
   const pc::TextScreen s = pc.ActiveScreen();
+  if (row < 1 || row > s.rows) return text;
   from = std::max(from, 1);
   to = std::min(to, static_cast<int>(s.columns));
   for (int col = from; col <= to; ++col) text += Cp437Utf8(CharAt(pc, col, row)).view();

@@ -30,8 +30,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 std::pair<std::string, std::string> SplitPath(std::string_view path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return {".", std::string(path)};
-  std::string dir(path.substr(0, slash));
-  if (dir.empty()) dir = "/";
+  std::string dir = slash == 0 ? std::string(1, '/') : std::string(path.substr(0, slash));
   return {dir, std::string(path.substr(slash + 1))};
 }
 
@@ -194,7 +193,11 @@ DosError Dos::ReplaceFile(std::string_view path, std::span<const uint8_t> bytes)
   const bool existed = ::stat(target.c_str(), &old) == 0;
   if (existed && !S_ISREG(old.st_mode)) return DosError::kAccessDenied;
 
-  std::string temp = (dir == "/" ? std::string("/") : dir + "/") + "." + base + ".XXXXXX";
+  std::string temp = dir;
+  if (temp.back() != '/') temp.push_back('/');
+  temp.push_back('.');
+  temp.append(base);
+  temp.append(".XXXXXX");
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     return errno == ENOENT || errno == ENOTDIR ? DosError::kPathNotFound

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "host/scripted_host.h"
+#include "pc/bios_data_area.h"
+#include "pc/key_codes.h"
+#include "pc/machine.h"
+
+namespace rore::pc {
+namespace {
+
+class KeyboardTest : public ::testing::Test {
+ protected:
+  Machine& Make(KeyboardKind kind) {
+    Profile p;
+    p.keyboard = kind;
+    pc_.emplace(p, host_);
+    return *pc_;
+  }
+  // INT 16h with AH = function; returns the registers.
+  Registers Call(uint8_t function, uint16_t ax_low = 0) {
+    Registers r;
+    r.ax = static_cast<uint16_t>((function << 8) | ax_low);
+    pc_->Intr(0x16, r);
+    return r;
+  }
+  host::ScriptedHost host_;
+  std::optional<Machine> pc_;
+};
+
+TEST_F(KeyboardTest, GreyUpThroughEnhancedAndStandardReads) {
+  Machine& pc = Make(KeyboardKind::kEnhanced101);
+  ASSERT_TRUE(pc.keyboard().Press(key::kGreyUp));
+  Registers r = Call(0x11);
+  EXPECT_FALSE(r.zero);
+  EXPECT_EQ(r.ax, key::kGreyUp);
+  EXPECT_EQ(Call(0x10).ax, key::kGreyUp);
+
+  pc.keyboard().Press(key::kGreyUp);
+  r = Call(0x01);
+  EXPECT_FALSE(r.zero);
+  EXPECT_EQ(r.ax, key::kUp);
+  EXPECT_EQ(Call(0x00).ax, key::kUp);
+  EXPECT_TRUE(Call(0x01).zero);
+  EXPECT_TRUE(Call(0x11).zero);
+}
+
+// What the standard service (00h) and the enhanced one (10h) give for each key
+// of a 101-key keyboard; 0 means the standard service drops the key.
+TEST_F(KeyboardTest, StandardServiceConvertsEnhancedKeys) {
+  struct Case {
+    uint16_t typed;
+    uint16_t standard;
+  };
+  const Case cases[] = {
+      {key::kGreyUp, key::kUp},     {key::kGreyDel, key::kDel},
+      {key::kKeypadEnter, key::kEnter}, {0xE02F, 0x352F},  // keypad slash
+      {key::kPad8, key::kPad8},     {key::kEnter, key::kEnter},
+      {key::kF1, key::kF1},         {0x00E0, 0x00E0},      // character E0h typed on the keypad
+      {key::kF11, 0},               {key::kF12, 0},        {0x8D00, 0},  // Ctrl-Up
+  };
+  Machine& pc = Make(KeyboardKind::kEnhanced101);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(pc.keyboard().Press(c.typed));
+    ASSERT_TRUE(pc.keyboard().Press(key::kEsc));
+    EXPECT_EQ(Call(0x00).ax, c.standard == 0 ? key::kEsc : c.standard);
+    if (c.standard != 0) {
+      EXPECT_EQ(Call(0x00).ax, key::kEsc);
+    }
+    EXPECT_TRUE(pc.keyboard().BufferEmpty());
+    ASSERT_TRUE(pc.keyboard().Press(c.typed));
+    EXPECT_EQ(Call(0x10).ax, c.typed);
+  }
+}
+
+TEST_F(KeyboardTest, SkippedKeyOnTestIsGoneAndNextShows) {
+  Machine& pc = Make(KeyboardKind::kEnhanced101);
+  pc.keyboard().Press(key::kF12);
+  EXPECT_TRUE(Call(0x01).zero);  // F12 cannot be reported by 01h
+  pc.keyboard().Press(key::kF12);
+  pc.keyboard().Press(key::kF2);
+  Registers r = Call(0x01);
+  EXPECT_FALSE(r.zero);
+  EXPECT_EQ(r.ax, key::kF2);
+}
+
+TEST_F(KeyboardTest, EightyFourKeyKeyboardStoresKeypadTwins) {
+  Machine& pc = Make(KeyboardKind::kStandard84);
+  EXPECT_EQ(pc.Peek(bda::At(bda::kKeyboardType)) & bda::kEnhancedKeyboardBit, 0);
+  EXPECT_TRUE(pc.keyboard().Press(key::kGreyUp));
+  EXPECT_TRUE(pc.keyboard().Press(key::kKeypadEnter));
+  EXPECT_FALSE(pc.keyboard().Press(key::kF11));
+  EXPECT_FALSE(pc.keyboard().Press(key::kF12));
+  EXPECT_EQ(pc.PeekWord(bda::At(bda::kKeyboardBuffer)), key::kUp);
+  EXPECT_EQ(pc.PeekWord(bda::At(bda::kKeyboardBuffer + 2)), key::kEnter);
+
+  // No enhanced services: 10h/11h/12h leave the registers alone.
+  Registers r = Call(0x10);
+  EXPECT_EQ(r.ax, 0x1000);
+  r = Call(0x11);
+  EXPECT_EQ(r.ax, 0x1100);
+  EXPECT_FALSE(r.zero);
+  EXPECT_EQ(Call(0x00).ax, key::kUp);
+  EXPECT_EQ(Call(0x00).ax, key::kEnter);
+}
+
+// The test a program makes for the enhanced service: flip a flag bit and see
+// whether 12h follows 0040:0017.
+TEST_F(KeyboardTest, ExtendedShiftStatusFollowsFlagsOnlyWhenEnhanced) {
+  for (const KeyboardKind kind : {KeyboardKind::kEnhanced101, KeyboardKind::kStandard84}) {
+    Machine& pc = Make(kind);
+    const bool enhanced = kind == KeyboardKind::kEnhanced101;
+    EXPECT_EQ((pc.Peek(bda::At(bda::kKeyboardType)) & bda::kEnhancedKeyboardBit) != 0, enhanced);
+    bool follows = true;
+    for (const uint8_t flags : {0x00, 0x20, 0x5A, 0xFF}) {
+      pc.Poke(bda::At(bda::kKeyboardFlags), flags);
+      const Registers r = Call(0x12, 0x00);
+      follows = follows && r.al() == flags;
+      EXPECT_EQ(Call(0x02).al(), flags);
+    }
+    EXPECT_EQ(follows, enhanced);
+  }
+}
+
+TEST_F(KeyboardTest, RingBufferFillsAtFifteenAndWraps) {
+  Machine& pc = Make(KeyboardKind::kEnhanced101);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    for (uint16_t i = 0; i < 15; ++i) EXPECT_TRUE(pc.keyboard().Press(0x1E61 + i));
+    EXPECT_FALSE(pc.keyboard().Press(key::kEsc));  // tail + 2 == head: full
+    for (uint16_t i = 0; i < 15; ++i) EXPECT_EQ(Call(0x10).ax, 0x1E61 + i);
+    EXPECT_TRUE(pc.keyboard().BufferEmpty());
+    // Head and tail stay in the buffer at 1Eh..3Dh and move round it.
+    const uint16_t head = pc.PeekWord(bda::At(bda::kKeyboardHead));
+    EXPECT_GE(head, bda::kKeyboardBuffer);
+    EXPECT_LT(head, bda::kKeyboardBuffer + 32);
+    EXPECT_EQ(head, pc.PeekWord(bda::At(bda::kKeyboardTail)));
+  }
+  EXPECT_EQ(pc.PeekWord(bda::At(bda::kKeyboardHead)), bda::kKeyboardBuffer + (45 % 16) * 2);
+}
+
+TEST_F(KeyboardTest, ReadWaitsThroughTheHost) {
+  Machine& pc = Make(KeyboardKind::kEnhanced101);
+  host_.Type(key::kF11);  // dropped by 00h: the read waits again
+  host_.Type(key::kGreyDown);
+  EXPECT_EQ(Call(0x00).ax, key::kDown);
+  EXPECT_EQ(host_.StepsLeft(), 0u);
+  EXPECT_THROW(Call(0x00), host::ScriptExhausted);
+  (void)pc;
+}
+
+TEST_F(KeyboardTest, GarbledBufferPointersNeverEscape) {
+  Machine& pc = Make(KeyboardKind::kEnhanced101);
+  pc.PokeWord(bda::At(bda::kKeyboardBufferStart), 0xFFF0);
+  pc.PokeWord(bda::At(bda::kKeyboardBufferEnd), 0x0010);
+  pc.PokeWord(bda::At(bda::kKeyboardHead), 0x1234);
+  pc.PokeWord(bda::At(bda::kKeyboardTail), 0xFFFE);
+  for (int i = 0; i < 40; ++i) pc.keyboard().Press(key::kF12);
+  Call(0x01);
+  Call(0x11);
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace rore::pc
