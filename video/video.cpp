@@ -53,7 +53,7 @@ uint32_t ScreenMemoryBytes(pc::FarPtr base) {
   if (linear >= kColorAreaLinear && linear < kColorAreaLinear + kTextAreaBytes) {
     return kColorAreaLinear + kTextAreaBytes - linear;
   }
-  return kTextAreaBytes;
+  return kShadowScreenBytes;
 }
 
 Video::Video(pc::Machine& pc) : pc_(pc) {}

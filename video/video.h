@@ -39,10 +39,12 @@ constexpr pc::FarPtr Advance(pc::FarPtr p, uint32_t bytes) {
 // The size of one text area of video memory (B000:0000 and B800:0000 each
 // start one): the most any screen access may reach from its start.
 inline constexpr uint32_t kTextAreaBytes = 0x8000;
+// What a screen elsewhere (a multitasker's shadow buffer) is taken to hold:
+// the largest text screen, 50 rows of 80 cells.
+inline constexpr uint32_t kShadowScreenBytes = 50 * 160;
 
 // Bytes the toolkit may reach from `base`: to the end of the text area of
-// video memory that holds it, or one text area's worth anywhere else (a
-// shadow buffer).
+// video memory that holds it, or a largest text screen anywhere else.
 uint32_t ScreenMemoryBytes(pc::FarPtr base);
 
 // The toolkit's lowest layer: adapter detection and the three cell
