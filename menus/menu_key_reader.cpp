@@ -119,10 +119,10 @@ uint8_t MenuEngine::ReadMenuKey(uint16_t current, char style) {
 }
 
 void MenuEngine::HideCursor() {
-  auto& settings = video_.settings;
-  if (settings.StartCursor != kHiddenCursor) {
-    settings.StartCursor = pc_.PeekWord(pc::bda::At(pc::bda::kCursorShape));
-  }
+  // Only a visible cursor is worth keeping: hiding twice must not lose the
+  // shape that RestoreCursor puts back.
+  const uint16_t shape = pc_.PeekWord(pc::bda::At(pc::bda::kCursorShape));
+  if (shape != kHiddenCursor) video_.settings.StartCursor = shape;
   pc::Registers regs;
   regs.set_ah(kSetCursorShape);
   regs.cx = kHiddenCursor;
