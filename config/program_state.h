@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "config/config_record.h"
+
+namespace rore::config {
+
+// The program's own state, alive for the whole run.
+struct ProgramState {
+  // The name searched for; the search adds a directory.
+  std::string SettingsFileName = "TLSET.CFG";
+  // Where the search found the settings file; empty when there was none.
+  std::optional<std::string> SettingsPath;
+  // Set by the form when an edit's result differs from its base value; never cleared.
+  bool SettingsChanged = false;
+  // Set by the form when the user presses End.
+  bool FormDone = false;
+  // The values being edited, and the values the form was opened with.
+  ConfigRecord EditSettings;
+  ConfigRecord BaseSettings;
+};
+
+}  // namespace rore::config
