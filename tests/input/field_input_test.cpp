@@ -116,6 +116,7 @@ TEST(EditLine, KeyTable) {
     SCOPED_TRACE(c.name);
     Rig rig;
     rig.input.InsertMode = c.insert;
+    for (char d = '0'; d <= '9'; ++d) rig.input.FieldCharSets[0].set(d);  // as the picker fills it
     TypeAll(rig.host, c.keys);
     EXPECT_EQ(rig.input.EditLine(c.max_len, "", c.start, c.char_class), c.result);
     EXPECT_EQ(rig.input.LastEditKey, c.last_key);
