@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iterator>
@@ -37,6 +38,11 @@ struct Source {
 };
 
 bool ReadFile(const std::string& path, Source& src, std::ostream& err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    err << "sqzlib: " << path << " is a directory, not a screen library\n";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     err << "sqzlib: cannot open " << path << ": " << std::strerror(errno) << "\n";
