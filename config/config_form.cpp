@@ -21,6 +21,11 @@ constexpr int kColourWidth = 3;
 constexpr size_t kColourBlank = 12;  // cells cleared before a new colour is written
 constexpr size_t kTextBlank = 30;    // cells cleared before a new text is written
 constexpr uint8_t kAnyCharacter = 1;
+// The form's error beep: a high tone, then a lower, longer one.
+constexpr uint32_t kBeepHighHz = 150;
+constexpr uint32_t kBeepHighMs = 100;
+constexpr uint32_t kBeepLowHz = 100;
+constexpr uint32_t kBeepLowMs = 200;
 
 // One row of the form: the setting it shows and how it is edited.
 struct FormField {
@@ -145,8 +150,8 @@ void ConfigForm::ShowFieldHelp(uint8_t row) {
 }
 
 void ConfigForm::ErrorBeep() {
-  tk_.field.Tone(150, 100);
-  tk_.field.Tone(100, 200);
+  tk_.field.Tone(kBeepHighHz, kBeepHighMs);
+  tk_.field.Tone(kBeepLowHz, kBeepLowMs);
 }
 
 void ConfigForm::MoveDown() {

@@ -1,6 +1,5 @@
 #include "config/program.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,7 +23,7 @@ constexpr char kCarriageReturn = '\r';
 // The main sequence, from the settings file to the closing line.
 class MainSequence {
  public:
-  MainSequence(Toolkit& toolkit) : tk_(toolkit) {}
+  explicit MainSequence(Toolkit& toolkit) : tk_(toolkit) {}
 
   ProgramResult Run() {
     state_.SettingsChanged = false;
@@ -99,8 +98,8 @@ class MainSequence {
 
 ProgramResult RunProgram(pc::Machine& pc) {
   // The units start as they are constructed, in the program's start-up order.
-  auto toolkit = std::make_unique<Toolkit>(pc);
-  return MainSequence(*toolkit).Run();
+  Toolkit toolkit(pc);
+  return MainSequence(toolkit).Run();
 }
 
 }  // namespace rore::config

@@ -96,6 +96,7 @@ ProgramResult ProgramTest::Run() {
     const size_t mark = steps_total_ - host_.StepsLeft();
     at_mark_[mark] = TakeSnapshot(machine);
     tones_at_mark_[mark] = machine.speaker().log().size();
+    if (during_key_wait_) during_key_wait_(machine);
   };
   return RunProgram(pc);
 }

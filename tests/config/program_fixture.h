@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +54,9 @@ class ProgramTest : public ::testing::Test {
   void Type(std::initializer_list<uint16_t> keys);
   void TypeText(std::string_view text);
   void TypeTogether(std::vector<uint16_t> keys);
+  // Time that passes before the next key is typed (so that a loop which
+  // throws away waiting keys is done before it comes).
+  void Pause(uint32_t ms) { host_.Pause(ms); }
   // A mark for the moment the program waits for the next key typed after it.
   size_t Mark() const { return typed_; }
 
@@ -79,6 +83,9 @@ class ProgramTest : public ::testing::Test {
 
   pc::Profile profile_;
   host::ScriptedHost host_;
+  // Called at every wait for a key, after the screen was taken (to disturb
+  // the screen and see what the program puts back).
+  std::function<void(pc::Machine&)> during_key_wait_;
 
  private:
   std::filesystem::path old_dir_;

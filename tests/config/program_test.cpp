@@ -151,6 +151,7 @@ struct SearchCase {
   uint16_t shown;        // HeaderColor on the form; 48 for the defaults
   std::string saved_to;  // relative to the test's directory
 };
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 class SearchTest : public ProgramTest, public ::testing::WithParamInterface<SearchCase> {};
 
@@ -200,6 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"LowerCaseNameIsFound", {{"tlset.cfg", 65}}, {}, "", 65, "tlset.cfg"},
         SearchCase{"LowerCaseNameOnPathIsFound", {{"bin/tlset.cfg", 66}}, {"bin"}, "$D/bin",
                    66, "bin/tlset.cfg"},
+        // A path longer than the 80 characters a DOS path could hold.
+        SearchCase{"LongPathOnPath", {{std::string(90, 'd') + "/TLSET.CFG", 67}},
+                   {std::string(90, 'd')}, "$D/" + std::string(90, 'd'), 67,
+                   std::string(90, 'd') + "/TLSET.CFG"},
         SearchCase{"NoneFoundSavesInTheCurrentDirectory", {}, {"bin"}, "$D/bin", 48,
                    "TLSET.CFG"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -245,6 +250,7 @@ struct FailedSaveCase {
   int exit_code;
   std::string reason;
 };
+void PrintTo(const FailedSaveCase& c, std::ostream* os) { *os << c.name; }
 
 class FailedSaveTest : public ProgramTest, public ::testing::WithParamInterface<FailedSaveCase> {};
 
@@ -294,6 +300,7 @@ struct AnswerCase {
   uint16_t key;
   bool saves;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class SavePromptTest : public ProgramTest, public ::testing::WithParamInterface<AnswerCase> {};
 
