@@ -1,0 +1,10 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+namespace rore::examples {
+
+// The menu demo's screen library, composed and packed when the demo is built.
+std::span<const uint8_t> DemoLibrary();
+
+}  // namespace rore::examples

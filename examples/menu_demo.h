@@ -1,0 +1,49 @@
+#pragma once
+#include <string>
+
+#include "menus/menu_engine.h"
+#include "menus/menu_vars.h"
+#include "pc/console.h"
+#include "pc/machine.h"
+#include "screens/sqz_renderer.h"
+#include "video/direct_output.h"
+#include "video/text_rows.h"
+#include "video/video.h"
+
+namespace rore::examples {
+
+// The outcome of the demo's two menus, one line each (code page 437), as in
+// "list: key=13 choice=3 number=3 hot=P text=PRINT".
+struct DemoResult {
+  std::string list;
+  std::string bar;
+};
+
+// The outcome line of the menu that ended last, from the menu variables.
+std::string OutcomeLine(std::string_view label, const menus::MenuVars& vars);
+
+// A small program on the toolkit: it shows a full screen with a list menu,
+// then a window with a bar menu, writes each menu's outcome on the screen,
+// and ends with both outcomes on a cleared screen.
+class MenuDemo {
+ public:
+  explicit MenuDemo(pc::Machine& pc);
+  MenuDemo(const MenuDemo&) = delete;
+  MenuDemo& operator=(const MenuDemo&) = delete;
+
+  DemoResult Run();
+
+  // How long the last outcome stays on the screen before the demo ends.
+  static constexpr uint32_t kShowOutcomeMs = 1500;
+
+ private:
+  pc::Console console_;
+  video::DirectOutput direct_;
+  video::Video video_;
+  video::TextRows rows_;
+  menus::MenuVars vars_;
+  screens::SqzRenderer renderer_;
+  menus::MenuEngine engine_;
+};
+
+}  // namespace rore::examples
