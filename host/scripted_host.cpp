@@ -69,7 +69,6 @@ void ScriptedHost::Deliver(pc::Machine& pc) {
   const ScriptStep& step = steps_[next_++];
   now_ms_ += step.after_ms - std::min<uint64_t>(waited_ms_, step.after_ms);
   waited_ms_ = 0;
-  idle_since_ms_ = now_ms_;
   for (uint16_t key : step.keys) pc.keyboard().Press(key);
 }
 
@@ -93,8 +92,10 @@ void ScriptedHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
       }
       // Nothing left to type: time runs on until the program has clearly
       // given up waiting for something the script will never send.
-      now_ms_ += std::max<uint32_t>(ms, 1);
-      if (now_ms_ - idle_since_ms_ >= idle_limit_ms) throw ScriptExhausted();
+      const uint32_t step = std::max<uint32_t>(ms, 1);
+      now_ms_ += step;
+      idle_ms_ += step;
+      if (idle_ms_ >= idle_limit_ms) throw ScriptExhausted();
       break;
     }
     case pc::WaitKind::kDelay:

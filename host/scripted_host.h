@@ -66,7 +66,7 @@ class ScriptedHost : public pc::Host {
   uint32_t pending_pause_ = 0;  // from Pause, for the next step added
   uint64_t waited_ms_ = 0;      // key-wait time spent towards the next step
   uint64_t now_ms_ = 0;
-  uint64_t idle_since_ms_ = 0;
+  uint64_t idle_ms_ = 0;        // key-test time spent since the script ran out
 };
 
 // Reading the PC's active screen (1-based columns and rows; 0 outside it).

@@ -1,5 +1,6 @@
 #include "pc/console.h"
 
+#include <algorithm>
 #include <string>
 
 #include "pc/bios_data_area.h"
@@ -213,7 +214,7 @@ void Console::Sound(uint32_t hz) {
     NoSound();
     return;
   }
-  const uint32_t divisor = Speaker::kTimerHz / hz;
+  const uint32_t divisor = std::max<uint32_t>(Speaker::kTimerHz / hz, 1);
   pc_.Out(port::kTimerControl, 0xB6);
   pc_.Out(port::kTimerChannel2, divisor & 0xFF);
   pc_.Out(port::kTimerChannel2, (divisor >> 8) & 0xFF);

@@ -63,6 +63,7 @@ TEST_F(ScriptedHostTest, IdleKeyTestsEndTheScript) {
   host_.Type(pc::key::kEsc);
   pc_.Wait(WaitKind::kKeyTest, 55);
   EXPECT_EQ(Read(), pc::key::kEsc);
+  pc_.Wait(WaitKind::kDelay, 5000);  // delays are not idle key tests
   int tests = 0;
   try {
     while (true) {
