@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/key_decoder.h"
+#include "pc/key_codes.h"
+
+namespace rore::host {
+namespace {
+
+using Kind = DecodedKey::Kind;
+namespace key = pc::key;
+
+struct KeyCase {
+  std::string bytes;
+  uint16_t key;
+};
+
+// Every case is one whole key: decoded, with all of its bytes used.
+void ExpectKeys(const std::vector<KeyCase>& cases) {
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    const DecodedKey got = DecodeKey(c.bytes, false);
+    EXPECT_EQ(got.kind, Kind::kKey);
+    EXPECT_EQ(got.key, c.key) << std::hex << got.key << " != " << c.key;
+    EXPECT_EQ(got.length, c.bytes.size());
+  }
+}
+
+TEST(KeyDecoderTest, TheFormsKeys) {
+  ExpectKeys({
+      {"\r", key::kEnter},          {"\t", key::kTab},           {"\x1b[Z", key::kShiftTab},
+      {"\x7f", key::kBackspace},    {"\x08", key::kBackspace},   {"\x1b[A", key::kGreyUp},
+      {"\x1b[B", key::kGreyDown},   {"\x1b[C", key::kGreyRight}, {"\x1b[D", key::kGreyLeft},
+      {"\x1bOA", key::kGreyUp},     {"\x1bOB", key::kGreyDown},  {"\x1b[H", key::kGreyHome},
+      {"\x1b[F", key::kGreyEnd},    {"\x1bOH", key::kGreyHome},  {"\x1bOF", key::kGreyEnd},
+      {"\x1b[1~", key::kGreyHome},  {"\x1b[7~", key::kGreyHome}, {"\x1b[4~", key::kGreyEnd},
+      {"\x1b[8~", key::kGreyEnd},   {"\x1b[2~", key::kGreyIns},  {"\x1b[3~", key::kGreyDel},
+      {"\x1b[5~", key::kGreyPgUp},  {"\x1b[6~", key::kGreyPgDn},
+  });
+}
+
+TEST(KeyDecoderTest, FunctionKeysOfEveryTerminalFamily) {
+  ExpectKeys({
+      {"\x1bOP", key::kF1},    {"\x1bOQ", key::kF2},    {"\x1bOR", key::kF3},    {"\x1bOS", key::kF4},
+      {"\x1b[11~", key::kF1},  {"\x1b[12~", key::kF2},  {"\x1b[13~", key::kF3},  {"\x1b[14~", key::kF4},
+      {"\x1b[15~", key::kF5},  {"\x1b[17~", key::kF6},  {"\x1b[18~", key::kF7},  {"\x1b[19~", key::kF8},
+      {"\x1b[20~", key::kF9},  {"\x1b[21~", key::kF10}, {"\x1b[23~", key::kF11}, {"\x1b[24~", key::kF12},
+      {"\x1b[[A", key::kF1},   {"\x1b[[E", key::kF5},  // Linux console
+  });
+}
+
+TEST(KeyDecoderTest, ModifiersGiveTheBiosCodesOfShiftCtrlAndAlt) {
+  ExpectKeys({
+      {"\x1b[1;2P", 0x5400},  // Shift+F1
+      {"\x1b[15;5~", 0x6200}, // Ctrl+F5
+      {"\x1b[24;3~", 0x8C00}, // Alt+F12
+      {"\x1b[23;2~", 0x8700}, // Shift+F11
+      {"\x1bO5P", 0x5E00},    // Ctrl+F1, old xterm
+      {"\x1b[1;5A", 0x8DE0},  // Ctrl+Up
+      {"\x1b[1;5D", 0x73E0},  // Ctrl+Left
+      {"\x1b[1;3B", 0xA000},  // Alt+Down
+      {"\x1b[1;2C", key::kGreyRight},  // Shift does not change a grey key
+      {"\x1b[5;5~", 0x84E0},  // Ctrl+PgUp
+      {"\x1b[3;3~", 0xA300},  // Alt+Del
+      {"\x1b[1;9H", 0x9700},  // Meta+Home counts as Alt
+      {"\x1b\x1b[A", 0x9800}, // rxvt: Alt+Up as Esc and the sequence
+      {"\x1b[2^", 0x92E0},    // rxvt: Ctrl+Ins
+      {"\x1b[a", key::kGreyUp},  // rxvt: Shift+Up
+  });
+}
+
+TEST(KeyDecoderTest, CharactersWithTheirScanCodes) {
+  ExpectKeys({
+      {"a", 0x1E61}, {"A", 0x1E41}, {"z", 0x2C7A}, {"q", 0x1071}, {"m", 0x326D},
+      {"1", 0x0231}, {"0", 0x0B30}, {"7", 0x0837}, {"!", 0x0221}, {"@", 0x0340},
+      {" ", key::kSpace}, {"-", 0x0C2D}, {"_", 0x0C5F}, {"=", 0x0D3D}, {"+", 0x0D2B},
+      {"[", 0x1A5B}, {"}", 0x1B7D}, {";", 0x273B}, {"\"", 0x2822}, {"`", 0x2960},
+      {"~", 0x297E}, {"\\", 0x2B5C}, {"|", 0x2B7C}, {",", 0x332C}, {"?", 0x353F},
+  });
+}
+
+TEST(KeyDecoderTest, CtrlAndAltCombinations) {
+  ExpectKeys({
+      {"\x01", 0x1E01},   // Ctrl+A
+      {"\x03", 0x2E03},   // Ctrl+C is a key, as on the PC
+      {"\x1a", 0x2C1A},   // Ctrl+Z
+      {"\x0a", 0x240A},   // Ctrl+J
+      {std::string(1, '\0'), 0x0300},  // Ctrl+2
+      {"\x1c", 0x2B1C},   // Ctrl+Backslash
+      {"\x1d", 0x1B1D},   // Ctrl+]
+      {"\x1bx", 0x2D00},  // Alt+X
+      {"\x1bX", 0x2D00},  // Alt+Shift+X
+      {"\x1b" "1", 0x7800},  // Alt+1
+      {"\x1b" "0", 0x8100},  // Alt+0
+      {"\x1b=", 0x8300},  // Alt+=
+      {"\x1b;", 0x2700},  // Alt+;
+      {"\x1b\x7f", 0x0E00},  // Alt+Backspace
+      {"\x1b\r", 0x1C00},    // Alt+Enter
+  });
+}
+
+TEST(KeyDecoderTest, NonAsciiCharactersArriveAsTheirCodePageCode) {
+  ExpectKeys({
+      {"é", 0x0082}, {"Ç", 0x0080}, {"ß", 0x00E1}, {"£", 0x009C}, {"½", 0x00AB}, {"░", 0x00B0},
+  });
+  for (const std::string bytes : {"€", "ж", "😀", "\x1b" "é"}) {  // no code, or Alt with it
+    const DecodedKey got = DecodeKey(bytes, false);
+    EXPECT_EQ(got.kind, Kind::kUnknown) << bytes;
+    EXPECT_EQ(got.length, bytes.size()) << bytes;
+  }
+}
+
+TEST(KeyDecoderTest, EscAloneOrAsThePrefixOfASequence) {
+  struct Case {
+    std::string bytes;
+    bool final;
+    DecodedKey expected;
+  };
+  const Case cases[] = {
+      {"\x1b", false, {Kind::kIncomplete, 0, 0}},
+      {"\x1b", true, {Kind::kKey, key::kEsc, 1}},
+      {"\x1b[", false, {Kind::kIncomplete, 0, 0}},
+      {"\x1b[", true, {Kind::kKey, 0x1A00, 2}},  // Alt+[
+      {"\x1bO", false, {Kind::kIncomplete, 0, 0}},
+      {"\x1bO", true, {Kind::kKey, 0x1800, 2}},  // Alt+O
+      {"\x1b[1;5", false, {Kind::kIncomplete, 0, 0}},
+      {"\x1b[1;5", true, {Kind::kUnknown, 0, 5}},
+      {"\x1b[[", false, {Kind::kIncomplete, 0, 0}},
+      {"\x1b\x1b", false, {Kind::kIncomplete, 0, 0}},
+      {"\x1b\x1b", true, {Kind::kKey, key::kEsc, 1}},
+      {"\x1b\x1bx", false, {Kind::kKey, key::kEsc, 1}},  // Esc, then Alt+X
+      {"\xc3", false, {Kind::kIncomplete, 0, 0}},       // half of a UTF-8 character
+      {"\xc3", true, {Kind::kUnknown, 0, 1}},
+      {"\x1b[Aq", false, {Kind::kKey, key::kGreyUp, 3}},  // one key at a time
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes) + (c.final ? " final" : ""));
+    const DecodedKey got = DecodeKey(c.bytes, c.final);
+    EXPECT_EQ(got.kind, c.expected.kind);
+    EXPECT_EQ(got.key, c.expected.key);
+    EXPECT_EQ(got.length, c.expected.length);
+  }
+}
+
+// Sequences no PC key stands for are dropped whole, never typed as text.
+TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
+  struct Case {
+    std::string bytes;
+    size_t length;
+  };
+  const Case cases[] = {
+      {"\x1b[200~", 6},      // bracketed paste start
+      {"\x1b[?1;2c", 7},     // a device attributes report
+      {"\x1b[<0;3;4M", 9},  // SGR mouse
+      {"\x1b[99~", 5},       // no such key
+      {"\x1b[27;5;9~", 9},  // modifyOtherKeys
+      {"\x1b[97;5u", 7},     // CSI u
+      {"\x1bOX", 3},
+      {"\x1b\x01", 2},       // Alt+Ctrl+A
+      {"\x1b[\x01", 2},      // a broken sequence: the stray byte starts the next key
+      {"\x80", 1},           // a stray continuation byte
+      {"\xc0\x80", 1},       // an overlong form
+      {"\xed\xa0\x80", 1},   // a surrogate
+      {std::string("\x1b[") + std::string(40, '1'), 42},  // runaway parameters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    const DecodedKey got = DecodeKey(c.bytes, false);
+    EXPECT_EQ(got.kind, Kind::kUnknown);
+    EXPECT_EQ(got.length, c.length);
+  }
+}
+
+// Whatever the bytes, decoding always makes progress and never reads past them.
+TEST(KeyDecoderTest, ArbitraryBytesAlwaysMakeProgress) {
+  uint32_t seed = 12345;
+  for (int run = 0; run < 2000; ++run) {
+    std::string bytes;
+    const int size = 1 + static_cast<int>(seed % 12);
+    for (int i = 0; i < size; ++i) {
+      seed = seed * 1103515245 + 12345;
+      const char pool[] = {'\x1b', '[', 'O', '1', ';', '5', '~', 'A', 'P', '\xc3', '\xa9', '\x7f', 'x'};
+      bytes += pool[(seed >> 16) % sizeof pool];
+    }
+    size_t at = 0;
+    while (at < bytes.size()) {
+      const DecodedKey got = DecodeKey(std::string_view(bytes).substr(at), true);
+      ASSERT_NE(got.kind, Kind::kIncomplete) << ::testing::PrintToString(bytes);
+      ASSERT_GE(got.length, 1u);
+      ASSERT_LE(at + got.length, bytes.size());
+      at += got.length;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rore::host

@@ -1,0 +1,381 @@
+// The real rorerovi in a real terminal: tmux runs it, types keys and reads the
+// screen back with its colours.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/host/tmux_session.h"
+
+#ifndef RORE_BINARY
+#error "RORE_BINARY must name the rorerovi executable"
+#endif
+
+namespace rore::host::test {
+namespace {
+
+const std::string kBinary = RORE_BINARY;
+const std::string kTitle = "ROREROVI Ver 1.01  The Tovar Lister Configuration Program";
+
+// ANSI colour numbers as the terminal shows the PC's colours.
+constexpr int kBlack = 0, kRed = 1, kBrown = 3, kBlue = 4, kCyan = 6, kLightGrey = 7, kLightCyan = 14,
+              kWhite = 15;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The settings record: eight colour words, then five counted strings.
+std::string Record(const std::array<uint16_t, 8>& colors) {
+  std::string bytes;
+  for (uint16_t c : colors) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  const auto counted = [&bytes](const std::string& text, size_t room) {
+    bytes += static_cast<char>(text.size());
+    bytes += text;
+    bytes.append(room - text.size(), '\0');
+  };
+  counted("QE.EXE", 12);
+  counted(" ", 15);
+  for (int i = 0; i < 3; ++i) counted("27 60", 30);
+  return bytes;
+}
+const std::array<uint16_t, 8> kDefaultColors{48, 176, 62, 79, 2, 63, 31, 23};
+
+// Polls the pane until `ready`; a fatal failure with the screen when it never is.
+void Await(TmuxSession& tmux, const std::string& what, const std::function<bool(const PaneScreen&)>& ready,
+           PaneScreen* screen) {
+  bool ok = false;
+  *screen = tmux.WaitFor(ready, &ok);
+  ASSERT_TRUE(ok) << "waiting for " << what << "; the pane shows:\n" << screen->Dump();
+}
+
+// The row whose text starts with `text`, or 0.
+int RowStartingWith(const PaneScreen& s, const std::string& text) {
+  for (int row = 1; row <= s.rows(); ++row) {
+    if (s.Find(row, text) == 1) return row;
+  }
+  return 0;
+}
+
+bool ShowsPrompt(const PaneScreen& s) { return s.Text(1, 1, 2) == "$ " || s.Text(1, 1, 2) == "# "; }
+
+bool ShowsForm(const PaneScreen& s) {
+  return s.Text(1, 12, 68) == kTitle && s.Text(21, 3, 10) != "        ";
+}
+
+void ExpectColors(const PaneScreen& s, int col, int row, int length, int fg, int bg, const std::string& what) {
+  for (int c = col; c < col + length; ++c) {
+    EXPECT_EQ(s.At(c, row).fg, fg) << what << " at column " << c << ", row " << row;
+    EXPECT_EQ(s.At(c, row).bg, bg) << what << " at column " << c << ", row " << row;
+  }
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(TmuxSession::TmuxPath().empty()) << "tmux is not installed (.ci/run installs it)";
+  }
+  // A shell in the pane; PATH leads nowhere, so TLSET.CFG is only looked for here.
+  std::vector<std::string> ProgramEnv() const {
+    return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=" + dir_ / "nowhere", "RORE_ADAPTER=vga", "RORE_SOUND=off"};
+  }
+  // Starts the program from the pane's shell; the shell reports its exit code as "rc=N".
+  void StartProgram(TmuxSession& tmux) {
+    PaneScreen s;
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+    tmux.Send({kBinary + "; echo rc=$?"}, true);
+    tmux.Send({"Enter"});
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
+  }
+  // After the program: its exit code, and the row above the report.
+  void AwaitEnd(TmuxSession& tmux, PaneScreen* s, int* rc_row) {
+    ASSERT_NO_FATAL_FAILURE(
+        Await(tmux, "the end", [](const PaneScreen& p) { return RowStartingWith(p, "rc=") != 0; }, s));
+    *rc_row = RowStartingWith(*s, "rc=");
+    EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+  }
+  // A plain POSIX shell in the pane, to look at the terminal after the program.
+  std::vector<std::string> ShellEnv() const {
+    return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "ENV=", "RORE_SOUND=off"};
+  }
+  TempDir dir_;
+};
+
+TEST_F(TerminalTest, TheTypicalEditFromFormToFile) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+  PaneScreen s = tmux.Capture();
+
+  // The form: frame and title in light cyan, labels, the values at column 39.
+  EXPECT_EQ(s.Text(1, 1, 11), "┌───────── ");
+  ExpectColors(s, 12, 1, 57, kLightCyan, kBlack, "title");
+  const std::vector<std::pair<int, std::string>> labels{
+      {3, "Blinking Status..................:"}, {4, "Normal Status/Header.............:"},
+      {5, "High Status/Header...............:"}, {6, "Messages.........................:"},
+      {7, "Error Warning....................:"}, {8, "Normal Text......................:"},
+      {9, "Found Text.......................:"}, {11, "Help Screen......................:"},
+      {12, "Editor Name......................:"}, {13, "Editor Command Parameters........:"},
+      {14, "ALT-1 Printer Command............:"}, {16, "ALT-3 Printer Command............:"}};
+  for (const auto& [row, label] : labels) EXPECT_EQ(s.Text(row, 3, 36), label) << "row " << row;
+  const std::vector<std::pair<int, std::string>> values{
+      {3, " 48"}, {4, " 48"}, {5, " 62"}, {6, " 63"}, {7, " 79"}, {8, "  2"}, {9, " 31"}, {11, " 23"},
+      {12, "QE.EXE"}, {14, "27 60"}, {15, "27 60"}, {16, "27 60"}};
+  for (const auto& [row, value] : values) {
+    EXPECT_EQ(s.Text(row, 39, 38 + static_cast<int>(value.size())), value) << "row " << row;
+  }
+  // The help line: black on light grey from column 2 to 79.
+  EXPECT_EQ(s.Text(21, 3, 61), "Warning Message, Text Not Found etc. This will be Blinking.");
+  ExpectColors(s, 2, 21, 78, kBlack, kLightGrey, "help line");
+  ExpectColors(s, 3, 4, 34, 2, kBlack, "label");  // green
+  EXPECT_EQ(tmux.Format("#{cursor_x},#{cursor_y},#{cursor_flag}"), "38,2,1");
+
+  // Down twice: High Status/Header.
+  tmux.Send({"Down", "Down"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "row 5's help", [](const PaneScreen& p) {
+    return p.Text(21, 3, 35) == "Header, Status Highlighted color.";
+  }, &s));
+  EXPECT_EQ(s.Text(21, 36, 77), std::string(42, ' '));
+  EXPECT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y}", "38,4"));
+
+  // Enter: the picker's field with 62; type 70 and Enter.
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the picker", [](const PaneScreen& p) { return p.Text(5, 39, 42) == "62▒▒"; }, &s));
+  tmux.Send({"70"}, true);
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "70 typed", [](const PaneScreen& p) { return p.Text(5, 39, 42) == "70▒▒"; }, &s));
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "70 stored", [](const PaneScreen& p) { return p.Text(5, 39, 42) == " 70 "; }, &s));
+
+  // F5: the preview paints 70 (46h, brown on red) where the reader highlights.
+  tmux.Send({"F5"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the preview", [](const PaneScreen& p) {
+    return p.Text(1, 30, 50) == "SCREEN COLORS EXAMPLE" && p.Text(3, 11, 18) == "FileName";
+  }, &s));
+  EXPECT_EQ(s.Text(2, 2, 25), "  ≡The Tovar Lister 2.0≡");
+  EXPECT_EQ(s.Text(2, 31, 43), "Top Line: 127");
+  EXPECT_EQ(s.Text(2, 54, 71), "Total Lines:  3252");
+  EXPECT_EQ(s.Text(3, 5, 9), "File:");
+  EXPECT_EQ(s.Text(3, 68, 73), "NORMAL");
+  EXPECT_EQ(s.Text(12, 2, 13), "├∙∙↑↓∙< Norm");
+  EXPECT_EQ(s.Text(12, 79, 79), "┤");
+  ExpectColors(s, 2, 2, 29, kBlack, kCyan, "header colour 48");
+  ExpectColors(s, 41, 2, 3, kBrown, kRed, "header highlight 70");
+  ExpectColors(s, 11, 3, 8, kBrown, kRed, "header highlight 70");
+  ExpectColors(s, 60, 12, 1, kBrown, kRed, "header highlight 70");
+  EXPECT_EQ(s.Text(11, 55, 79), " Blinking Status Color   ");
+  ExpectColors(s, 55, 11, 25, kBlack, kCyan, "blinking warning 176");
+  EXPECT_TRUE(s.At(60, 11).blink);
+  EXPECT_FALSE(s.At(30, 11).blink);
+  EXPECT_EQ(s.Text(7, 4, 38), " Highlighted Found Text: Find/Next ");
+  ExpectColors(s, 4, 7, 35, kWhite, kBlue, "found text 31");
+  ExpectColors(s, 41, 5, 38, kLightGrey, kBlue, "help colour 23");
+
+  // A key puts the preview away.
+  tmux.Send({"Space"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form again", [](const PaneScreen& p) {
+    return ShowsForm(p) && p.Text(5, 39, 41) == " 70";
+  }, &s));
+
+  // End: the save prompt, bright white on red.
+  tmux.Send({"End"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the save prompt", [](const PaneScreen& p) {
+    return p.Text(7, 27, 47) == "Configuration Changed";
+  }, &s));
+  EXPECT_EQ(s.Text(6, 26, 48), "┌─────────────────────┐");
+  EXPECT_EQ(s.Text(8, 26, 48), "│    Save? (Y/n)      │");
+  EXPECT_EQ(s.Text(9, 26, 48), "└─────────────────────┘");
+  ExpectColors(s, 26, 8, 23, kWhite, kRed, "save prompt");
+  ExpectColors(s, 49, 8, 2, 8, kBlack, "shadow");  // 08h: dark grey on black
+
+  // Enter saves; the program ends and its closing line stays in the shell.
+  tmux.Send({"Enter"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+  EXPECT_EQ(s.Text(rc_row), "rc=0" + std::string(76, ' '));
+  ASSERT_GE(rc_row, 3) << s.Dump();
+  EXPECT_NE(s.Text(rc_row - 1, 1, 10), std::string(10, ' ')) << s.Dump();
+  EXPECT_EQ(s.Find(rc_row - 1, "not saved"), 0) << s.Dump();
+
+  std::array<uint16_t, 8> colors = kDefaultColors;
+  colors[2] = 70;  // HeaderHighlightColor, the word at offset 4
+  const std::string expected = Record(colors);
+  const std::string saved = ReadFile(dir_ / "TLSET.CFG");
+  ASSERT_EQ(saved.size(), 138u);
+  EXPECT_EQ(saved.substr(0, 16), expected.substr(0, 16));
+  // Each counted string: its length byte and characters (the rest of a slot carries nothing).
+  for (const auto& [offset, length] : std::vector<std::pair<size_t, size_t>>{{16, 7}, {29, 2}, {45, 6}, {76, 6}, {107, 6}}) {
+    EXPECT_EQ(saved.substr(offset, length), expected.substr(offset, length)) << "offset " << offset;
+  }
+}
+
+TEST_F(TerminalTest, EscCancelsAnEditAndNothingIsSaved) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+  PaneScreen s;
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the picker", [](const PaneScreen& p) { return p.Text(3, 39, 42) == "48▒▒"; }, &s));
+  tmux.Send({"9"}, true);
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "9 typed", [](const PaneScreen& p) { return p.Text(3, 39, 42) == "9▒▒▒"; }, &s));
+  // A lone Esc, with nothing after it, still reaches the program.
+  tmux.Send({"Escape"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the edit cancelled", [](const PaneScreen& p) {
+    return p.Text(3, 39, 42) == " 48 ";
+  }, &s));
+  tmux.Send({"End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+  EXPECT_EQ(s.Text(rc_row, 1, 5), "rc=0 ");
+  // The shell shows the command, the program's closing line, then the exit code.
+  ASSERT_EQ(rc_row, 3) << s.Dump();
+  EXPECT_EQ(s.Text(2), "Configuration not saved...." + std::string(53, ' ')) << s.Dump();
+  EXPECT_TRUE(ReadFile(dir_ / "TLSET.CFG").empty());
+}
+
+TEST_F(TerminalTest, ASmallTerminalGetsANoticeAndResizingRedraws) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+  PaneScreen s;
+  tmux.Resize(60, 20);
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the notice", [](const PaneScreen& p) {
+    return p.Text(1, 1, 54) == "rorerovi needs a terminal of 80x25; this one is 60x20.";
+  }, &s));
+  EXPECT_EQ(s.Text(2), std::string(60, ' '));
+  EXPECT_EQ(tmux.Format("#{cursor_flag}"), "0");
+  tmux.Resize(100, 30);
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form again", ShowsForm, &s));
+  EXPECT_EQ(s.Text(21, 3, 61), "Warning Message, Text Not Found etc. This will be Blinking.");
+  EXPECT_EQ(s.Text(1, 81, 100), std::string(20, ' '));
+  tmux.Send({"End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+  EXPECT_EQ(s.Text(rc_row, 1, 5), "rc=0 ");
+}
+
+// The terminal after the program: the shell's own modes, cursor visible, the
+// normal screen, default colours.
+class TerminalRestoreTest : public TerminalTest {
+ protected:
+  // Starts the program from a shell in the pane; its pid is in `pid`.
+  void StartFromShell(TmuxSession& tmux, pid_t* pid) {
+    std::ofstream(dir_ / "TLSET.CFG", std::ios::binary) << Record(kDefaultColors);
+    PaneScreen s;
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+    tmux.Send({"stty -g > before.txt; sh -c 'echo $$ > pid; exec " + kBinary + "'"}, true);
+    tmux.Send({"Enter"});
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
+    *pid = std::stoi(ReadFile(dir_ / "pid"));
+  }
+
+  void ExpectSaneTerminal(TmuxSession& tmux) {
+    ASSERT_TRUE(tmux.WaitForFormat("#{alternate_on}", "0"));
+    // C-j ends the line even if carriage returns were no longer turned into line feeds.
+    tmux.Send({"stty -g > after.txt; stty -a > modes.txt; echo READY"}, true);
+    tmux.Send({"C-j"});
+    PaneScreen s;
+    int row = 0;
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the shell's answer", [&row](const PaneScreen& p) {
+      row = RowStartingWith(p, "READY ");
+      return row != 0;
+    }, &s));
+    EXPECT_EQ(ReadFile(dir_ / "after.txt"), ReadFile(dir_ / "before.txt"));
+    std::istringstream modes(ReadFile(dir_ / "modes.txt"));
+    std::vector<std::string> words{std::istream_iterator<std::string>(modes), std::istream_iterator<std::string>()};
+    for (const char* mode : {"icanon", "echo", "isig", "icrnl"}) {
+      EXPECT_NE(std::find(words.begin(), words.end(), mode), words.end()) << mode;
+    }
+    EXPECT_EQ(tmux.Format("#{cursor_flag},#{alternate_on}"), "1,0");
+    for (int col = 1; col <= 5; ++col) {
+      const PaneCell& cell = s.At(col, row);
+      EXPECT_TRUE(cell.fg == -1 && cell.bg == -1 && !cell.bold && !cell.blink && !cell.reverse) << col;
+    }
+  }
+};
+
+class TerminalSignalTest : public TerminalRestoreTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TerminalSignalTest, ASignalFromOutsideLeavesTheTerminalSane) {
+  TmuxSession tmux(dir_.path(), ShellEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  pid_t pid = 0;
+  ASSERT_NO_FATAL_FAILURE(StartFromShell(tmux, &pid));
+  ASSERT_EQ(kill(pid, GetParam()), 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectSaneTerminal(tmux));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST_F(TerminalRestoreTest, SuspendRestoresTheTerminalAndContinueRedraws) {
+  TmuxSession tmux(dir_.path(), ShellEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  pid_t pid = 0;
+  ASSERT_NO_FATAL_FAILURE(StartFromShell(tmux, &pid));
+  tmux.Send({"Down"});
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "row 4's help", [](const PaneScreen& p) {
+    return p.Text(21, 3, 45) == "Header and Status foreground color, Normal.";
+  }, &s));
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectSaneTerminal(tmux));
+
+  tmux.Send({"fg"}, true);
+  tmux.Send({"C-j"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form redrawn", [](const PaneScreen& p) {
+    return ShowsForm(p) && p.Text(21, 3, 45) == "Header and Status foreground color, Normal.";
+  }, &s));
+  EXPECT_EQ(tmux.Format("#{alternate_on},#{cursor_x},#{cursor_y}"), "1,38,3");
+  tmux.Send({"End"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the closing line", [](const PaneScreen& p) {
+    return RowStartingWith(p, "Configuration not saved....") != 0;
+  }, &s));
+}
+
+TEST(TerminalCommandLineTest, ArgumentsAndSettingsAreCheckedBeforeTheTerminal) {
+  const Outcome help = RunProcess({kBinary, "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("RORE_ADAPTER"), std::string::npos);
+  EXPECT_NE(help.out.find("F5"), std::string::npos);
+
+  const Outcome version = RunProcess({kBinary, "--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out.rfind("rorerovi ", 0), 0u) << version.out;
+
+  // Without a terminal these can only be told apart if they come first.
+  const Outcome usage = RunProcess({kBinary, "TLSET.CFG"}, {}, true);
+  EXPECT_EQ(usage.exit_code, 2);
+  EXPECT_NE(usage.err.find("usage: rorerovi"), std::string::npos) << usage.err;
+
+  const Outcome adapter = RunProcess({kBinary}, {"RORE_ADAPTER=svga"}, true);
+  EXPECT_EQ(adapter.exit_code, 2);
+  EXPECT_NE(adapter.err.find("RORE_ADAPTER=\"svga\""), std::string::npos) << adapter.err;
+  EXPECT_TRUE(adapter.out.empty());
+}
+
+TEST(TerminalCommandLineTest, WithoutATerminalOneLineAndExitCodeOne) {
+  const Outcome outcome = RunProcess({kBinary}, {"RORE_ADAPTER=", "TERM=xterm"}, true);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+  ASSERT_FALSE(outcome.err.empty());
+  EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+  EXPECT_NE(outcome.err.find("no terminal"), std::string::npos) << outcome.err;
+}
+
+}  // namespace
+}  // namespace rore::host::test
