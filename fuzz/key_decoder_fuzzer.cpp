@@ -1,0 +1,71 @@
+// The terminal host's key decoder on arbitrary byte strings.
+//
+// Input: the bytes the terminal sends.
+//
+// Checks: a decided key or unknown sequence uses at least one byte and no
+// more than there are; a final decode never asks for more bytes; a decision
+// made while more bytes could come is the same once none can; decoding the
+// whole input key by key ends, whether it arrives at once or byte by byte.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/rig.h"
+#include "host/key_decoder.h"
+
+using namespace rore;
+using Kind = host::DecodedKey::Kind;
+
+namespace {
+
+// Decodes a whole buffer as the host does: keys while they are decided, the
+// rest as final once the Esc delay has passed.
+std::vector<host::DecodedKey> DecodeAll(std::string_view bytes) {
+  std::vector<host::DecodedKey> keys;
+  while (!bytes.empty()) {
+    host::DecodedKey k = host::DecodeKey(bytes, false);
+    if (k.kind == Kind::kIncomplete) k = host::DecodeKey(bytes, true);
+    FUZZ_CHECK(k.kind != Kind::kIncomplete);
+    FUZZ_CHECK(k.length >= 1 && k.length <= bytes.size());
+    keys.push_back(k);
+    bytes.remove_prefix(k.length);
+  }
+  return keys;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (bytes.empty()) return 0;
+
+  const host::DecodedKey final_key = host::DecodeKey(bytes, true);
+  FUZZ_CHECK(final_key.kind != Kind::kIncomplete);
+  FUZZ_CHECK(final_key.length >= 1 && final_key.length <= bytes.size());
+  if (final_key.kind == Kind::kUnknown) FUZZ_CHECK(final_key.key == 0);
+
+  const host::DecodedKey open_key = host::DecodeKey(bytes, false);
+  if (open_key.kind != Kind::kIncomplete) FUZZ_CHECK(open_key == final_key);
+
+  const std::vector<host::DecodedKey> at_once = DecodeAll(bytes);
+
+  // Byte by byte: a decided key is taken at once, an incomplete one waits for
+  // the next byte; at the end the rest is decided as final.
+  std::vector<host::DecodedKey> trickled;
+  std::string pending;
+  for (char c : bytes) {
+    pending.push_back(c);
+    for (;;) {
+      if (pending.empty()) break;
+      const host::DecodedKey k = host::DecodeKey(pending, false);
+      if (k.kind == Kind::kIncomplete) break;
+      FUZZ_CHECK(k.length >= 1 && k.length <= pending.size());
+      trickled.push_back(k);
+      pending.erase(0, k.length);
+    }
+  }
+  for (const auto& k : DecodeAll(pending)) trickled.push_back(k);
+  FUZZ_CHECK(trickled == at_once);
+  return 0;
+}
