@@ -216,31 +216,29 @@ std::optional<size_t> FindFinal(std::string_view bytes, size_t from, bool& bad) 
   return i;
 }
 
-// `prefix` bytes stand before "Esc [" or "Esc O" (an extra Esc for Alt).
-DecodedKey DecodeSequence(std::string_view bytes, size_t prefix, bool alt, bool final) {
-  const std::string_view seq = bytes.substr(prefix);  // starts with Esc and '[' or 'O'
+// A control sequence: "Esc [" (CSI) or "Esc O" (SS3), parameters, a final byte.
+DecodedKey DecodeSequence(std::string_view seq, bool final) {
   const bool csi = seq[1] == '[';
   if (csi && seq.size() >= 3 && seq[2] == '[') {  // Linux console: Esc [ [ A .. E are F1-F5
-    if (seq.size() == 3) return final ? Unknown(bytes.size()) : Incomplete();
+    if (seq.size() == 3) return final ? Unknown(seq.size()) : Incomplete();
     const char c = seq[3];
-    if (c >= 'A' && c <= 'E') return Key(FunctionKey(c - 'A' + 1, {false, alt, false}), prefix + 4);
-    return Unknown(prefix + 4);
+    if (c >= 'A' && c <= 'E') return Key(FunctionKey(c - 'A' + 1, {}), 4);
+    return Unknown(4);
   }
   bool bad = false;
   const std::optional<size_t> end = FindFinal(seq, 2, bad);
   if (!end) {
     if (!final && seq.size() < kMaxSequence) return Incomplete();
-    return Unknown(bytes.size());
+    return Unknown(seq.size());
   }
-  if (bad) return Unknown(prefix + *end);  // the stray byte starts the next key
-  const size_t length = prefix + *end + 1;
+  if (bad) return Unknown(*end);  // the stray byte starts the next key
+  const size_t length = *end + 1;
   const char fin = seq[*end];
   const std::optional<std::vector<int>> params = ParseParameters(seq.substr(2, *end - 2));
   if (!params) return Unknown(length);
   // The modifier is the second parameter ("Esc [ 1 ; 5 A"), or the only one after "Esc O".
   const int mod_param = params->size() >= 2 ? (*params)[1] : csi ? 0 : (*params)[0];
   Modifiers m = FromParameter(mod_param);
-  m.alt = m.alt || alt;
 
   if (const std::optional<Grey> grey = GreyByLetter(fin)) return Key(GreyKey(*grey, m), length);
   if (fin >= 'P' && fin <= 'S') return Key(FunctionKey(fin - 'P' + 1, m), length);
@@ -255,7 +253,7 @@ DecodedKey DecodeSequence(std::string_view bytes, size_t prefix, bool alt, bool 
     }
     return Unknown(length);
   }
-  if (std::optional<KeyCode> key = KeypadKey(fin); key && !alt) return Key(*key, length);
+  if (std::optional<KeyCode> key = KeypadKey(fin)) return Key(*key, length);
   return Unknown(length);
 }
 
@@ -310,15 +308,11 @@ DecodedKey DecodeKey(std::string_view bytes, bool final) {
       if (!final) return Incomplete();
       return Key(AltPrintableKey(second), 2);
     }
-    return DecodeSequence(bytes, 0, false, final);
+    return DecodeSequence(bytes, final);
   }
-  if (second == kEscByte) {
-    // Esc Esc [ ... is Alt with a sequence (rxvt); otherwise two Esc keys.
-    if (bytes.size() == 2) return final ? Key(pc::key::kEsc, 1) : Incomplete();
-    if ((bytes[2] == '[' || bytes[2] == 'O') && bytes.size() > 3) return DecodeSequence(bytes, 1, true, final);
-    if ((bytes[2] == '[' || bytes[2] == 'O') && !final) return Incomplete();
-    return Key(pc::key::kEsc, 1);
-  }
+  // Esc Esc is two Esc keys. (rxvt's Alt with a sequence, Esc Esc [ A, is not
+  // taken: it cannot be told from Esc typed just before an arrow key.)
+  if (second == kEscByte) return Key(pc::key::kEsc, 1);
   const uint8_t next = static_cast<uint8_t>(second);
   if (next >= 0x20 && next < 0x7F) return Key(AltPrintableKey(second), 2);
   if (next >= 0x80) return DecodeUtf8(bytes, 1, final);

@@ -65,7 +65,6 @@ TEST(KeyDecoderTest, ModifiersGiveTheBiosCodesOfShiftCtrlAndAlt) {
       {"\x1b[5;5~", 0x84E0},  // Ctrl+PgUp
       {"\x1b[3;3~", 0xA300},  // Alt+Del
       {"\x1b[1;9H", 0x9700},  // Meta+Home counts as Alt
-      {"\x1b\x1b[A", 0x9800}, // rxvt: Alt+Up as Esc and the sequence
       {"\x1b[2^", 0x92E0},    // rxvt: Ctrl+Ins
       {"\x1b[a", key::kGreyUp},  // rxvt: Shift+Up
   });
@@ -128,8 +127,8 @@ TEST(KeyDecoderTest, EscAloneOrAsThePrefixOfASequence) {
       {"\x1b[1;5", false, {Kind::kIncomplete, 0, 0}},
       {"\x1b[1;5", true, {Kind::kUnknown, 0, 5}},
       {"\x1b[[", false, {Kind::kIncomplete, 0, 0}},
-      {"\x1b\x1b", false, {Kind::kIncomplete, 0, 0}},
-      {"\x1b\x1b", true, {Kind::kKey, key::kEsc, 1}},
+      {"\x1b\x1b", false, {Kind::kKey, key::kEsc, 1}},
+      {"\x1b\x1b[B", false, {Kind::kKey, key::kEsc, 1}},  // Esc, then Down
       {"\x1b\x1bx", false, {Kind::kKey, key::kEsc, 1}},  // Esc, then Alt+X
       {"\xc3", false, {Kind::kIncomplete, 0, 0}},       // half of a UTF-8 character
       {"\xc3", true, {Kind::kUnknown, 0, 1}},

@@ -91,8 +91,8 @@ class TerminalTest : public ::testing::Test {
     ASSERT_FALSE(TmuxSession::TmuxPath().empty()) << "tmux is not installed (.ci/run installs it)";
   }
   // A shell in the pane; PATH leads nowhere, so TLSET.CFG is only looked for here.
-  std::vector<std::string> ProgramEnv() const {
-    return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=" + dir_ / "nowhere", "RORE_ADAPTER=vga", "RORE_SOUND=off"};
+  std::vector<std::string> ProgramEnv(const std::string& sound = "off") const {
+    return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=" + dir_ / "nowhere", "RORE_ADAPTER=vga", "RORE_SOUND=" + sound};
   }
   // Starts the program from the pane's shell; the shell reports its exit code as "rc=N".
   void StartProgram(TmuxSession& tmux) {
@@ -266,6 +266,25 @@ TEST_F(TerminalTest, ASmallTerminalGetsANoticeAndResizingRedraws) {
   int rc_row = 0;
   ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
   EXPECT_EQ(s.Text(rc_row, 1, 5), "rc=0 ");
+}
+
+// Esc on the form sounds the error beep: the terminal bell, unless RORE_SOUND=off.
+TEST_F(TerminalTest, TonesRingTheBellUnlessSoundIsOff) {
+  for (const std::string sound : {"on", "off"}) {
+    SCOPED_TRACE("RORE_SOUND=" + sound);
+    TempDir dir;
+    TmuxSession tmux(dir.path(), ProgramEnv(sound), {"/bin/sh"});
+    ASSERT_TRUE(tmux.started());
+    ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+    EXPECT_EQ(tmux.Format("#{window_bell_flag}"), "0");
+    tmux.Send({"Escape", "Down"});
+    PaneScreen s;
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the key after the beep", [](const PaneScreen& p) {
+      return p.Text(21, 3, 45) == "Header and Status foreground color, Normal.";
+    }, &s));
+    EXPECT_EQ(tmux.Format("#{window_bell_flag}"), sound == "on" ? "1" : "0");
+    tmux.Send({"End"});
+  }
 }
 
 // The terminal after the program: the shell's own modes, cursor visible, the
