@@ -12,10 +12,12 @@
 namespace rore::host {
 namespace {
 
-constexpr std::array kEndingSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS,
-                                    SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// Sent from outside: left alone when the process started with them ignored
+// (nohup, a background job of a shell without job control).
+constexpr std::array kOutsideSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr std::array kCrashSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr std::array kWakeSignals{SIGWINCH, SIGCONT};
-constexpr size_t kHandled = kEndingSignals.size() + kWakeSignals.size() + 1;  // + SIGTSTP
+constexpr size_t kHandled = kOutsideSignals.size() + kCrashSignals.size() + kWakeSignals.size() + 1;  // + SIGTSTP
 
 constexpr char kResized = 'W';
 constexpr char kContinued = 'C';
@@ -91,13 +93,14 @@ void OnWakeSignal(int sig) {
 sigset_t HandledSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : kEndingSignals) sigaddset(&set, sig);
+  for (int sig : kOutsideSignals) sigaddset(&set, sig);
+  for (int sig : kCrashSignals) sigaddset(&set, sig);
   for (int sig : kWakeSignals) sigaddset(&set, sig);
   sigaddset(&set, SIGTSTP);
   return set;
 }
 
-void Install(int sig, void (*handler)(int), int flags) {
+void Install(int sig, void (*handler)(int), int flags, bool keep_ignored) {
   struct sigaction action{};
   action.sa_handler = handler;
   action.sa_mask = HandledSet();
@@ -105,6 +108,7 @@ void Install(int sig, void (*handler)(int), int flags) {
   const size_t i = g_state.installed++;
   g_state.signals[i] = sig;
   sigaction(sig, &action, &g_state.previous[i]);
+  if (keep_ignored && g_state.previous[i].sa_handler == SIG_IGN) sigaction(sig, &g_state.previous[i], nullptr);
 }
 
 }  // namespace
@@ -124,9 +128,10 @@ SignalGuard::SignalGuard(int tty_fd, const termios& shell_modes) {
   sigaltstack(&stack, &g_state.previous_stack);
 
   g_state.installed = 0;
-  for (int sig : kEndingSignals) Install(sig, OnEndingSignal, SA_RESETHAND | SA_ONSTACK);
-  Install(SIGTSTP, OnStop, SA_RESTART);
-  for (int sig : kWakeSignals) Install(sig, OnWakeSignal, SA_RESTART);
+  for (int sig : kOutsideSignals) Install(sig, OnEndingSignal, SA_RESETHAND | SA_ONSTACK, true);
+  for (int sig : kCrashSignals) Install(sig, OnEndingSignal, SA_RESETHAND | SA_ONSTACK, false);
+  Install(SIGTSTP, OnStop, SA_RESTART, true);
+  for (int sig : kWakeSignals) Install(sig, OnWakeSignal, SA_RESTART, false);
 }
 
 SignalGuard::~SignalGuard() {

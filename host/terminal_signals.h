@@ -17,7 +17,8 @@ struct SignalEvents {
 // SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) put the terminal back (the reset
 // sequence, then the saved terminal modes) and end the process by the same
 // signal. SIGTSTP puts it back and stops; SIGCONT and SIGWINCH wake the
-// program's wait through a self-pipe so it can set up and redraw.
+// program's wait through a self-pipe so it can set up and redraw. Signals
+// from outside that the process started with ignored stay ignored.
 //
 // A signal handler can reach only static storage, so the guard keeps what the
 // handlers need in one file-local record; there is one guard per process.
