@@ -291,14 +291,19 @@ TEST(ToggleBarHighlight, FullWidthLabelAtTheFirstCell) {
   const std::vector<uint16_t> cells = rig.Cells();
 
   rig.engine.BeginRun(1, 1, 80, 1);
+  const pc::FarPtr past_saved = video::Advance(rig.engine.run().SavedCells, 2 * kSavedCellsCapacity);
+  rig.pc.PokeWord(past_saved, 0x1234);
   ASSERT_EQ(rig.engine.ScanMenuBar(), 1);
   EXPECT_EQ(rig.engine.run().ChoiceKeys.at(1), 'W');
   EXPECT_EQ(rig.engine.BarChoiceText(1), std::string(80, 'W'));
   rig.engine.ToggleBarHighlight(1);
   EXPECT_EQ(rig.Attrs(1, 1, 80), std::vector<uint8_t>(80, 0x70));
+  // Whatever changes before the screen meanwhile is not put back by the removal.
+  rig.pc.PokeWord(before_screen, 0x5678);
   rig.engine.ToggleBarHighlight(1);
   EXPECT_EQ(rig.Cells(), cells);
-  EXPECT_EQ(rig.pc.PeekWord(before_screen), 0xABCD);
+  EXPECT_EQ(rig.pc.PeekWord(before_screen), 0x5678);
+  EXPECT_EQ(rig.pc.PeekWord(past_saved), 0x1234);
   rig.engine.EndRun();
   EXPECT_EQ(rig.pc.heap().MemAvail(), heap_free);
 }
