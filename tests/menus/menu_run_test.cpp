@@ -446,6 +446,18 @@ INSTANTIATE_TEST_SUITE_P(RunScreenMenu, ExtendedHotKey,
                                            HotKeyCase{"Bar", false, {0x3B, 2, 2, 'E', "EDIT"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A hot key whose scan code is 27 (Alt+]) is a selection, not an Esc.
+TEST(RunScreenMenu, HotKeyWithScanCode27SelectsWhenTheHookEndsTheMenu) {
+  ListRig rig;
+  rig.vars.MenuHotKeys = std::string{char(0x1B)};
+  rig.vars.MenuHotKeyProc = [&] { rig.vars.MenuExit = true; };
+  rig.host.Type(key::kDown);
+  rig.host.Type(0x1B00);
+  rig.RunList();
+  EXPECT_EQ(Got(rig.vars), (Outcome{27, 2, 2, 'S', "SAVE"}));
+  EXPECT_EQ(rig.Cells(), Lit(rig.before, 4, 10, 30));
+}
+
 TEST(RunScreenMenu, HotKeyWithoutHookKeepsTheMenuOpen) {
   ListRig rig;
   rig.vars.MenuHotKeys = std::string{char(0x3B)};
