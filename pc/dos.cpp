@@ -161,10 +161,12 @@ FileAttributes Dos::GetAttributes(std::string_view path) const {
 DosError Dos::ReadRecord(std::string_view path, std::span<uint8_t> into) const {
   const std::string name = ResolveName(path);
   if (name.empty()) return DosError::kFileNotFound;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO or device of that name cannot hang the
+  // open; anything but a regular file is refused as DOS refuses a directory.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return OpenError(errno, name);
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return DosError::kAccessDenied;
   }

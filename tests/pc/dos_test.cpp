@@ -72,6 +72,7 @@ TEST_F(DosTest, ReadRecordErrors) {
   WriteText("full.cfg", "0123456789");
   WriteText("locked.cfg", "0123456789");
   fs::create_directory(Path("dir"));
+  ASSERT_EQ(::mkfifo(Path("fifo.cfg").c_str(), 0600), 0);  // nobody writes: an open would block
   ::chmod(Path("locked.cfg").c_str(), 0);
   const bool root = ::geteuid() == 0;
   struct Case {
@@ -85,6 +86,7 @@ TEST_F(DosTest, ReadRecordErrors) {
       {"nodir/x.cfg", DosError::kPathNotFound},
       {"full.cfg/x", DosError::kPathNotFound},
       {"dir", DosError::kAccessDenied},
+      {"fifo.cfg", DosError::kAccessDenied},
       {"locked.cfg", root ? DosError::kNone : DosError::kAccessDenied},
   };
   for (const Case& c : cases) {
