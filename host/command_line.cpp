@@ -32,8 +32,9 @@ std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* soun
   if (adapter != nullptr && *adapter != '\0') {
     const std::optional<pc::Adapter> chosen = pc::AdapterByName(Lower(adapter));
     if (!chosen) {
-      error = "RORE_ADAPTER=\"" + std::string(adapter) +
-              "\" is not a display adapter; use one of mda, hercules, cga, ega, ega-mono, vga, vga-mono, mcga";
+      error =
+          "RORE_ADAPTER=\"" + std::string(adapter) +
+          "\" is not a display adapter; use one of mda, hercules, cga, ega, ega-mono, vga, vga-mono, mcga";
       return std::nullopt;
     }
     settings.profile.adapter = *chosen;

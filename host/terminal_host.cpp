@@ -156,7 +156,8 @@ void TerminalHost::Close() {
 
 uint64_t TerminalHost::Now() const {
   return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
+          .count());
 }
 
 void TerminalHost::Speaker(uint32_t hz) {
@@ -180,10 +181,12 @@ void TerminalHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     uint64_t now = Now();
     uint64_t until = deadline;
     if (input_since_) until = std::min(until, *input_since_ + kEscDelayMs);
-    const int timeout = until == kForever ? -1 : static_cast<int>(std::min<uint64_t>(until > now ? until - now : 0, INT_MAX));
+    const int timeout =
+        until == kForever ? -1 : static_cast<int>(std::min<uint64_t>(until > now ? until - now : 0, INT_MAX));
     pollfd fds[2] = {{tty_.in_fd, POLLIN, 0}, {guard_->wake_fd(), POLLIN, 0}};
     const int ready = poll(fds, 2, timeout);
-    if (ready < 0 && errno != EINTR) throw std::runtime_error(std::string("waiting for the terminal failed: ") + std::strerror(errno));
+    if (ready < 0 && errno != EINTR)
+      throw std::runtime_error(std::string("waiting for the terminal failed: ") + std::strerror(errno));
     if (ready > 0 && fds[1].revents != 0) HandleEvents(pc);
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
       ReadInput();
@@ -200,7 +203,8 @@ void TerminalHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
 void TerminalHost::ReadInput() {
   char buffer[kReadChunk];
   const ssize_t n = read(tty_.in_fd, buffer, sizeof buffer);
-  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw std::runtime_error("the terminal was closed");
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+    throw std::runtime_error("the terminal was closed");
   if (n > 0) input_.append(buffer, static_cast<size_t>(n));
 }
 
@@ -311,15 +315,15 @@ void TerminalHost::DrawBorder(const pc::TextScreen& screen) {
   int lines = 0, cols = 0;
   getmaxyx(stdscr, lines, cols);
   const uint8_t border = screen.monochrome ? 0 : screen.border & 0x0F;
-  int pair = PairFor(depth_ == ColorDepth::kNone ? -1 : 7,
-                     depth_ == ColorDepth::kSixteen ? AnsiColor(border)
-                     : depth_ == ColorDepth::kEight ? AnsiColor(border & 7)
-                                                    : -1);
+  int pair = 0;
+  if (depth_ == ColorDepth::kSixteen) pair = PairFor(7, AnsiColor(border));
+  if (depth_ == ColorDepth::kEight) pair = PairFor(7, AnsiColor(border & 7));
   const wchar_t blank[2] = {L' ', L'\0'};
   cchar_t cell{};
   setcchar(&cell, blank, A_NORMAL, 0, &pair);
   for (int row = 0; row < lines; ++row) {
-    for (int col = row < screen.rows ? screen.columns : 0; col < cols; ++col) mvwadd_wch(stdscr, row, col, &cell);
+    for (int col = row < screen.rows ? screen.columns : 0; col < cols; ++col)
+      mvwadd_wch(stdscr, row, col, &cell);
   }
 }
 
@@ -360,7 +364,8 @@ void TerminalHost::SetCursorLook(CursorLook look) {
     putp(style.c_str());
     if (!cursor_style_set_) {
       cursor_style_set_ = true;
-      guard_->SetResetSequence(Capability("sgr0") + Capability("cnorm") + CursorStyle(0) + Capability("rmcup"));
+      guard_->SetResetSequence(Capability("sgr0") + Capability("cnorm") + CursorStyle(0) +
+                               Capability("rmcup"));
     }
   }
 }
@@ -368,7 +373,8 @@ void TerminalHost::SetCursorLook(CursorLook look) {
 int TerminalHost::PairFor(int fg, int bg) {
   if (depth_ == ColorDepth::kNone || fg < -1 || bg < -1 || fg > 15 || bg > 15) return 0;
   int& pair = pairs_[static_cast<size_t>((fg + 1) * 17 + (bg + 1))];
-  if (pair == 0 && next_pair_ < COLOR_PAIRS && init_extended_pair(next_pair_, fg, bg) == OK) pair = next_pair_++;
+  if (pair == 0 && next_pair_ < COLOR_PAIRS && init_extended_pair(next_pair_, fg, bg) == OK)
+    pair = next_pair_++;
   return pair;
 }
 

@@ -17,7 +17,8 @@ namespace {
 constexpr std::array kOutsideSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr std::array kCrashSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr std::array kWakeSignals{SIGWINCH, SIGCONT};
-constexpr size_t kHandled = kOutsideSignals.size() + kCrashSignals.size() + kWakeSignals.size() + 1;  // + SIGTSTP
+constexpr size_t kHandled =
+    kOutsideSignals.size() + kCrashSignals.size() + kWakeSignals.size() + 1;  // + SIGTSTP
 
 constexpr char kResized = 'W';
 constexpr char kContinued = 'C';
@@ -86,7 +87,8 @@ void OnStop(int) {
 void OnWakeSignal(int sig) {
   const int saved_errno = errno;
   const char event = sig == SIGWINCH ? kResized : kContinued;
-  [[maybe_unused]] const ssize_t n = write(g_state.pipe_write, &event, 1);  // a full pipe has the event already
+  // A full pipe holds the event already.
+  [[maybe_unused]] const ssize_t n = write(g_state.pipe_write, &event, 1);
   errno = saved_errno;
 }
 
@@ -108,7 +110,8 @@ void Install(int sig, void (*handler)(int), int flags, bool keep_ignored) {
   const size_t i = g_state.installed++;
   g_state.signals[i] = sig;
   sigaction(sig, &action, &g_state.previous[i]);
-  if (keep_ignored && g_state.previous[i].sa_handler == SIG_IGN) sigaction(sig, &g_state.previous[i], nullptr);
+  if (keep_ignored && g_state.previous[i].sa_handler == SIG_IGN)
+    sigaction(sig, &g_state.previous[i], nullptr);
 }
 
 }  // namespace
