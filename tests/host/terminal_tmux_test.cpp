@@ -268,6 +268,26 @@ TEST_F(TerminalTest, ASmallTerminalGetsANoticeAndResizingRedraws) {
   EXPECT_EQ(s.Text(rc_row, 1, 5), "rc=0 ");
 }
 
+// A settings file too short to read ends the run before the form: the report
+// goes to standard error once the terminal is back, the exit code is the DOS
+// error number.
+TEST_F(TerminalTest, AnUnreadableSettingsFileEndsWithItsReport) {
+  std::ofstream(dir_ / "TLSET.CFG", std::ios::binary) << std::string(100, '\0');
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+  tmux.Send({kBinary + "; echo rc=$?"}, true);
+  tmux.Send({"Enter"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+  EXPECT_EQ(s.Text(rc_row, 1, 7), "rc=100 ");
+  // Written on the normal screen (one written before would have gone with the
+  // program's own screen): the line just above the exit code.
+  ASSERT_GE(rc_row, 3) << s.Dump();
+  EXPECT_NE(s.Find(rc_row - 1, "100"), 0) << s.Dump();
+}
+
 // Esc on the form sounds the error beep: the terminal bell, unless RORE_SOUND=off.
 TEST_F(TerminalTest, TonesRingTheBellUnlessSoundIsOff) {
   for (const std::string sound : {"on", "off"}) {
