@@ -46,7 +46,9 @@ uint8_t NormalRowCode(uint8_t row_code) {
 }
 
 uint16_t SqzHeader::CellCount16() const {
-  return static_cast<uint16_t>(static_cast<uint16_t>(y2 - y1 + 1) *
+  // Unsigned 32-bit: two 16-bit factors promoted to int could overflow it
+  // (an inverted rectangle gives factors near 65536).
+  return static_cast<uint16_t>(uint32_t{static_cast<uint16_t>(y2 - y1 + 1)} *
                                static_cast<uint16_t>(x2 - x1 + 1));
 }
 
