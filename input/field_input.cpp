@@ -112,10 +112,12 @@ std::string FieldInput::EditLine(uint16_t MaxLen, std::string_view prompt, std::
     console_.GotoXY(x, y);
   };
   auto refuse = [&] { Tone(kRefuseHz, kRefuseMs); };
-  // Removes the character at pos (if there is one) and shows the freed cell
-  // at the end as background again.
+  // Removes the character at pos and shows the freed cell at the end as
+  // background again. Past the end there is nothing to remove, and nothing is
+  // drawn: in a full field the cell after the text lies outside the field.
   auto delete_at = [&](size_t pos) {
-    if (pos <= text.size()) text.erase(pos - 1, 1);
+    if (pos > text.size()) return;
+    text.erase(pos - 1, 1);
     console_.GotoXY(x, y);
     WriteField(text);
     WriteShade(1);

@@ -239,6 +239,32 @@ TEST(EditLine, LastEditKeyIsClearedWhenAnEditStarts) {
   EXPECT_EQ(rig.input.LastEditKey, key::kEnter);
 }
 
+TEST(EditLine, DelPastTheEndTouchesNothingOutsideTheField) {
+  // A full field ends right before the cell after it; Del with the cursor
+  // after the text has nothing to delete and must not draw there.
+  for (const bool insert : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "insert " << insert);
+    Rig rig;
+    rig.input.InsertMode = insert;
+    const pc::TextScreen screen = rig.pc.ActiveScreen();
+    const uint16_t after_field = (4 * 80 + 13) * 2;  // (14, 5)
+    rig.pc.Poke(screen.base + after_field, '|');
+    rig.pc.Poke(screen.base + static_cast<uint16_t>(after_field + 1), 0x07);
+    std::vector<std::string> seen;
+    rig.host.on_wait = [&](pc::Machine&, pc::WaitKind kind) {
+      if (kind == pc::WaitKind::kKeyRead) seen.push_back(rig.Cells(10, 5, 5));
+    };
+    rig.host.Type(key::kEnd);
+    rig.host.Type(key::kDel);
+    rig.host.Type(key::kEnter);
+    EXPECT_EQ(rig.input.EditLine(4, "", "ABCD", 1), "ABCD");
+    EXPECT_EQ(seen, std::vector<std::string>(3, "ABCD|"));
+    EXPECT_EQ(rig.Cells(10, 5, 5), "ABCD|");
+    EXPECT_EQ(host::AttrAt(rig.pc, 14, 5), 0x07);
+    EXPECT_TRUE(rig.Tones().empty());
+  }
+}
+
 TEST(EditLine, FieldMovesToTheNextRowWhenItWouldPassColumn79) {
   const struct {
     uint8_t prompt_end;  // column the cursor stands in after the prompt
