@@ -35,3 +35,19 @@ fuzz:
 	  -DRORE_FUZZ=ON -DRORE_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)"
 	cmake --build $(FUZZ_BUILD) --target fuzzers
 	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# `make bench`: a Release build in $(BENCH_BUILD), then one table of figures
+# (in-process rendering, and rorerovi beside dialog in a pseudo-terminal).
+BENCH_BUILD ?= build-bench
+# GCC 12 at -O3 reports a false -Wrestrict inside std::string's inlined copies.
+BENCH_CXXFLAGS ?= $(shell c++ --version 2>/dev/null | grep -q 'Free Software Foundation' && echo -Wno-error=restrict)
+bench:
+	@command -v dialog >/dev/null 2>&1 || apt-get install -y dialog >/dev/null 2>&1 || \
+	  { apt-get update >/dev/null 2>&1 && apt-get install -y dialog >/dev/null 2>&1; } || \
+	  echo "make bench: dialog could not be installed; the peer's column stays empty"
+	@test -f /usr/include/benchmark/benchmark.h || apt-get install -y libbenchmark-dev >/dev/null 2>&1 || \
+	  { apt-get update >/dev/null 2>&1 && apt-get install -y libbenchmark-dev >/dev/null 2>&1; } || true
+	@test -f $(BENCH_BUILD)/build.ninja || cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \
+	  -DRORE_TESTS=OFF -DRORE_BENCH=ON -DCMAKE_CXX_FLAGS="$(BENCH_CXXFLAGS)"
+	cmake --build $(BENCH_BUILD) --target rorerovi rore_bench -j 2
+	./$(BENCH_BUILD)/bench/rore_bench --rorerovi $(BENCH_BUILD)/rorerovi

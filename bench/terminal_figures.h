@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rore::bench {
+
+// What a program sent to the terminal for a stretch of keys, against the
+// payload: the UTF-8 bytes of the cells that changed on the screen.
+struct BytesFigure {
+  uint64_t keys = 0;
+  uint64_t bytes = 0;
+  uint64_t payload = 0;
+  double Ratio() const { return payload == 0 ? 0.0 : static_cast<double>(bytes) / static_cast<double>(payload); }
+};
+
+// The fixed key script through rorerovi: the typical edit (two Downs to High
+// Status/Header, Enter, 7, 0, Enter), 200 Downs, F1 and a key, F2 and a key,
+// F5 and a key, End and n.
+struct ScriptFigures {
+  BytesFigure first_frame;  // start to the form
+  BytesFigure edit;
+  BytesFigure downs;        // the 200 Downs alone
+  BytesFigure windows;      // F1, F2, F5 and the keys that close them
+  BytesFigure end;          // End, n and the exit
+  BytesFigure whole;        // all of it, the first frame included
+  double end_to_exit_ms = 0;  // from n (after End showed the save prompt) to the exit
+  std::vector<std::string> problems;
+};
+
+// Whole-process figures of one program: start, per-key cost, idle cost, memory.
+struct ProcessFigures {
+  double first_frame_ms = 0;   // median over the starts
+  double first_frame_cpu_ms = 0;  // CPU time used by then, median
+  double cpu_per_key_us = 0;   // over the flood of Downs
+  double keys_per_second = 0;  // wall clock, over the same flood
+  double idle_cpu_ms = 0;      // over the idle wait
+  double idle_seconds = 0;
+  double peak_rss_mib = 0;
+  uint64_t keys = 0;
+  std::optional<double> idle_in_window_cpu_ms;  // rorerovi: while the help screen shows
+  std::vector<std::string> problems;
+};
+
+struct TerminalRun {
+  std::string rorerovi;  // path of the program
+  std::string dialog;    // path of the peer; empty when it is not installed
+  std::string work_dir;  // a directory holding TLSET.CFG
+  int starts = 7;
+  uint64_t flood_keys = 10000;
+  int idle_ms = 3000;
+};
+
+ScriptFigures RunKeyScript(const TerminalRun& run);
+// Start to first frame, median over run.starts starts of each program.
+void MeasureStarts(const TerminalRun& run, ProcessFigures& ours, ProcessFigures& peer);
+// Idle cost, cost per key and peak memory.
+ProcessFigures MeasureOurs(const TerminalRun& run);
+ProcessFigures MeasurePeer(const TerminalRun& run);
+
+// The environment both programs get: an xterm-256color terminal in a UTF-8 locale.
+std::vector<std::string> TerminalEnvironment(const std::string& home);
+
+}  // namespace rore::bench
