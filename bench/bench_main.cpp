@@ -135,11 +135,12 @@ struct Options {
   double min_time = 0.2;
 };
 
-int Usage() {
-  std::fprintf(stderr,
+int Usage(std::FILE* to = stderr, int code = 2) {
+  std::fprintf(to,
                "usage: rore_bench --rorerovi PATH [--dialog PATH] [--in-process-only | --terminal-only]\n"
-               "                  [--min-time SECONDS] [Google Benchmark flags]\n");
-  return 2;
+               "                  [--min-time SECONDS] [Google Benchmark flags]\n"
+               "Prints one table: in-process rendering figures, and rorerovi beside dialog in a pseudo-terminal.\n");
+  return code;
 }
 
 }  // namespace
@@ -152,6 +153,7 @@ int main(int argc, char** argv) {
     if (arg == "--rorerovi" && i + 1 < argc) options.rorerovi = argv[++i];
     else if (arg == "--dialog" && i + 1 < argc) options.dialog = argv[++i];
     else if (arg == "--min-time" && i + 1 < argc) options.min_time = std::atof(argv[++i]);
+    else if (arg == "--help" || arg == "-h") return Usage(stdout, 0);
     else if (arg == "--in-process-only") options.terminal = false;
     else if (arg == "--terminal-only") options.in_process = false;
     else if (arg.rfind("--benchmark_", 0) == 0) rest.push_back(argv[i]);
