@@ -90,7 +90,8 @@ class Machine {
   TextScreen ActiveScreen() const;
 
   // Reads of a status port so far (3BAh or 3DAh), and how many of them
-  // reported a retrace (bit 0 or bit 3 set on 3DAh): one per finished wait.
+  // reported a retrace (bit 0 or bit 3 set on 3DAh): with the usual status
+  // cycle, one per finished wait.
   uint64_t StatusReads(uint16_t port) const;
   uint64_t RetraceReads() const;
 

@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
+
+#include "pc/far_ptr.h"
 
 namespace rore::pc {
 
@@ -30,6 +33,17 @@ struct Profile {
   bool multitasker = false;        // answers INT 10h FEh with a shadow buffer
   uint32_t heap_bytes = 0x40000;   // size of the heap region in PC memory
   uint32_t start_ticks = 0;        // timer ticks since midnight when the PC starts
+
+  // Answers other than the adapter's usual ones, for machines the plain
+  // profiles do not cover:
+  // the active display code INT 10h 1A00h reports (VGA and MCGA only);
+  std::optional<uint8_t> display_code;
+  // where the multitasker's shadow buffer lies (else 9000:0000); it may name
+  // the screen itself, as B800:0000;
+  std::optional<FarPtr> shadow_buffer;
+  // what successive reads of the CGA status port 3DAh return, over and over
+  // (else 09h and 00h in turn: vertical retrace, then display active).
+  std::vector<uint8_t> cga_status_cycle;
 };
 
 // True for the adapters that start in, and keep, monochrome mode 7.

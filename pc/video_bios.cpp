@@ -1,5 +1,7 @@
 #include "pc/video_bios.h"
 
+#include <span>
+
 #include "pc/bios_data_area.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
@@ -20,6 +22,12 @@ constexpr uint8_t kCgaPalette = 0x30;
 constexpr uint8_t kEgaInfoActive = 0x60;  // 256K, EGA active (bit 3 clear)
 constexpr uint8_t kEgaMemory256K = 3;
 constexpr uint16_t kColorSelect = 0x3D9;
+// CGA status port 3DAh: bit 0 horizontal retrace (display disabled), bit 3
+// vertical retrace.
+constexpr uint8_t kStatusHorizontalRetrace = 0x01;
+constexpr uint8_t kStatusVerticalRetrace = 0x08;
+constexpr uint8_t kStatusRetrace = kStatusHorizontalRetrace | kStatusVerticalRetrace;
+constexpr uint8_t kStatusDisplayActive = 0x00;
 
 }  // namespace
 
@@ -164,8 +172,12 @@ void VideoBios::SetBlink(bool blink) {
   memory_.Poke(bda::At(bda::kModeControl), control);
 }
 
+FarPtr VideoBios::ShadowBase() const {
+  return profile_.shadow_buffer.value_or(kShadowBuffer);
+}
+
 void VideoBios::CopyShadowToScreen() {
-  memory_.Copy(kShadowBuffer, ScreenBase(), uint32_t{rows_} * 160);
+  memory_.Copy(ShadowBase(), ScreenBase(), uint32_t{rows_} * 160);
 }
 
 void VideoBios::Service(Registers& regs) {
@@ -231,16 +243,17 @@ void VideoBios::Service(Registers& regs) {
           default: code = 0x0B; break;
         }
         regs.set_al(0x1A);
-        regs.set_bl(code);
+        regs.set_bl(profile_.display_code.value_or(code));
         regs.set_bh(0);
       }
       break;
     case 0xFE:
       if (profile_.multitasker) {
         // The buffer starts as a copy of what the screen shows.
-        memory_.Copy(ScreenBase(), kShadowBuffer, uint32_t{rows_} * 160);
-        regs.es = kShadowBuffer.segment;
-        regs.di = kShadowBuffer.offset;
+        const FarPtr shadow = ShadowBase();
+        memory_.Copy(ScreenBase(), shadow, uint32_t{rows_} * 160);
+        regs.es = shadow.segment;
+        regs.di = shadow.offset;
       }
       break;
     case 0xFF:
@@ -271,12 +284,17 @@ bool VideoBios::In(uint16_t port, uint8_t& value) {
     return true;
   }
   if (port == port::kColorStatus && !mono) {
-    // Alternates "display active" and "vertical retrace", so that every
-    // retrace wait ends, on exactly one read that reports the retrace.
+    // Unless the profile says otherwise, alternates "vertical retrace" and
+    // "display active", so that every retrace wait ends, on exactly one read
+    // that reports the retrace.
+    static constexpr uint8_t kUsualCycle[] = {kStatusRetrace, kStatusDisplayActive};
+    const std::span<const uint8_t> cycle =
+        profile_.cga_status_cycle.empty() ? std::span<const uint8_t>(kUsualCycle)
+                                          : std::span<const uint8_t>(profile_.cga_status_cycle);
     ++color_status_reads_;
-    cga_retrace_ = !cga_retrace_;
-    value = cga_retrace_ ? 0x09 : 0x00;
-    if (cga_retrace_) ++retrace_reads_;
+    value = cycle[cga_status_phase_];
+    cga_status_phase_ = (cga_status_phase_ + 1) % cycle.size();
+    if (value & kStatusRetrace) ++retrace_reads_;
     return true;
   }
   return false;
@@ -321,7 +339,7 @@ uint64_t VideoBios::StatusReads(uint16_t port) const {
 }
 
 FarPtr VideoBios::ShadowBufferAddress() const {
-  return profile_.multitasker ? kShadowBuffer : kNil;
+  return profile_.multitasker ? ShadowBase() : kNil;
 }
 
 }  // namespace rore::pc

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "pc/far_ptr.h"
@@ -16,7 +17,8 @@ struct TextScreen;
 // mode-control ports, and a multitasker's shadow buffer.
 class VideoBios {
  public:
-  // Where a multitasker keeps its shadow screen buffer (room for 50 rows).
+  // Where a multitasker keeps its shadow screen buffer (room for 50 rows)
+  // unless the profile says otherwise.
   static constexpr FarPtr kShadowBuffer{0x9000, 0x0000};
   static constexpr uint32_t kShadowBufferBytes = 80 * 50 * 2;
 
@@ -46,6 +48,7 @@ class VideoBios {
   void SetBlink(bool blink);
   void CopyShadowToScreen();
   FarPtr ScreenBase() const;
+  FarPtr ShadowBase() const;
 
   Memory& memory_;
   Profile profile_;
@@ -56,7 +59,7 @@ class VideoBios {
   uint8_t border_ = 0;
   uint16_t cursor_shape_ = 0x0607;
   bool hercules_sync_ = false;
-  bool cga_retrace_ = false;
+  size_t cga_status_phase_ = 0;
   uint64_t mono_status_reads_ = 0;
   uint64_t color_status_reads_ = 0;
   uint64_t retrace_reads_ = 0;

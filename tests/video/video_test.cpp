@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pc/registers.h"
 #include "tests/video/video_fixture.h"
@@ -34,6 +36,24 @@ INSTANTIATE_TEST_SUITE_P(Profiles, DetectAdapterTest,
                                            DetectCase{Adapter::kVgaMono, 0x0501},
                                            DetectCase{Adapter::kMcgaColor, 0x0600},
                                            DetectCase{Adapter::kMcgaMono, 0x0601}));
+
+// The display-combination service decides on its active display code alone:
+// 0Ch and 0Bh are the MCGA, 07h the monochrome VGA, anything else a VGA.
+TEST(DetectAdapter, ActiveDisplayCodeOfTheDisplayCombinationService) {
+  const std::pair<uint8_t, uint16_t> cases[] = {
+      {0x0C, 0x0600}, {0x0B, 0x0601}, {0x07, 0x0501}, {0x08, 0x0500}, {0x00, 0x0500},
+      {0x01, 0x0500}, {0x02, 0x0500}, {0x04, 0x0500}, {0x05, 0x0500}, {0x0A, 0x0500},
+      {0x0D, 0x0500}, {0xFF, 0x0500},
+  };
+  for (const Adapter adapter : {Adapter::kVgaColor, Adapter::kMcgaMono}) {
+    for (auto [code, expect] : cases) {
+      pc::Profile profile = ProfileOf(adapter);
+      profile.display_code = code;
+      Pc pc(profile);
+      EXPECT_EQ(pc.video.DetectAdapter(), expect) << "display code " << int{code};
+    }
+  }
+}
 
 TEST(DetectAdapter, EgaThatIsNotTheActiveDisplayFallsThroughToTheCrtController) {
   Pc pc(Adapter::kEgaColor);
@@ -118,6 +138,40 @@ TEST(Startup, Mode7PutsVideoBaseAtB000WhateverTheAdapter) {
   }
 }
 
+// Any change of ES or DI in the multitasker's reply means a shadow buffer,
+// even a reply naming the screen's own memory another way; a reply that
+// gives back exactly what was passed means none.
+TEST(Startup, ShadowBufferReplies) {
+  struct Case {
+    const char* what;
+    Adapter adapter;
+    pc::FarPtr reply;
+    bool shadow;
+  };
+  const Case cases[] = {
+      {"B800:0000 for B000:8000 on a CGA", Adapter::kCga, {0xB800, 0x0000}, true},
+      {"B800:0000 for B000:8000 on a VGA", Adapter::kVgaColor, {0xB800, 0x0000}, true},
+      {"same segment, another offset", Adapter::kVgaColor, {0xB000, 0x9000}, true},
+      {"B000:0000 back in mode 7", Adapter::kMda, {0xB000, 0x0000}, false},
+      {"B000:8000 back in a colour mode", Adapter::kCga, {0xB000, 0x8000}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::Profile profile = ProfileOf(c.adapter, /*multitasker=*/true);
+    profile.shadow_buffer = c.reply;
+    Pc pc(profile);
+    const ToolkitSettings& s = pc.video.settings;
+    EXPECT_EQ(s.ShadowBuffer, c.shadow);
+    if (c.shadow) {
+      EXPECT_EQ(s.VideoBase, c.reply);
+      EXPECT_FALSE(s.SnowCheck);
+    } else {
+      EXPECT_EQ(s.VideoBase, c.adapter == Adapter::kMda ? kMonoBase : kColorBase);
+      EXPECT_EQ(s.SnowCheck, c.adapter == Adapter::kCga);
+    }
+  }
+}
+
 TEST(Startup, TakesTheCursorShapeAndKeyboardTypeFromTheBiosDataArea) {
   for (const bool enhanced : {true, false}) {
     pc::Profile profile = ProfileOf(Adapter::kVgaColor);
@@ -171,6 +225,50 @@ TEST(SnowCheck, OneRetraceWaitPerWordOrAttributeOnCga) {
   EXPECT_EQ(RetraceWaits(pc, [&] { pc.video.FillAttr(90, 3, 1, 0x1E); }), 90u);
   EXPECT_TRUE(pc.machine.InterruptsEnabled());
   EXPECT_EQ(pc.machine.Peek(pc.video.CellAddress(10, 4) + 1), 0x1E);
+}
+
+// The retrace wait reads the CGA status port: a vertical retrace (bit 3)
+// lets the access through; a horizontal retrace already under way (bit 0
+// alone) may be about to end, so the port is looked at again from the start;
+// with neither, the wait reads on until bit 0 comes.
+TEST(SnowCheck, RetraceWaitFollowsTheStatusBits) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> cycle;  // what 3DAh reads, over and over
+    uint64_t reads_per_word;
+  };
+  const Case cases[] = {
+      {"horizontal retrace under way, then vertical", {0x01, 0x08}, 2},
+      {"horizontal retrace under way, display, then horizontal", {0x01, 0x00, 0x00, 0x01}, 4},
+      {"display active until a horizontal retrace", {0x00, 0x00, 0x00, 0x01}, 4},
+      {"vertical retrace at once", {0x08}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::Profile profile = ProfileOf(Adapter::kCga);
+    profile.cga_status_cycle = c.cycle;
+    Pc pc(profile, /*startup=*/false);
+    pc.video.Startup();
+    ASSERT_TRUE(pc.video.settings.SnowCheck);
+    // Start every primitive at the beginning of the cycle.
+    auto align = [&] {
+      while (pc.machine.StatusReads(pc::port::kColorStatus) % c.cycle.size() != 0) {
+        pc.machine.In(pc::port::kColorStatus);
+      }
+    };
+    auto reads = [&](auto run) {
+      align();
+      const uint64_t before = pc.machine.StatusReads(pc::port::kColorStatus);
+      run();
+      return pc.machine.StatusReads(pc::port::kColorStatus) - before;
+    };
+    const pc::FarPtr buffer{0x2000, 0};
+    const std::vector<uint16_t> cells(3, 0x1741);
+    EXPECT_EQ(reads([&] { pc.video.MoveCells(kColorScreen, buffer, 3); }), 3 * c.reads_per_word);
+    EXPECT_EQ(reads([&] { pc.video.PutCells(buffer, kColorScreen, 3); }), 3 * c.reads_per_word);
+    EXPECT_EQ(reads([&] { pc.video.PutCells(cells, kColorScreen); }), 3 * c.reads_per_word);
+    EXPECT_EQ(reads([&] { pc.video.FillAttr(3, 1, 1, 0x1E); }), 3 * c.reads_per_word);
+  }
 }
 
 TEST(SnowCheck, NoStatusReadsWhenOff) {
