@@ -43,11 +43,15 @@ void MenuEngine::EndRun() {
   run_.saved_count = 0;
 }
 
-void MenuEngine::CallWithAttrKept(const std::function<void()>& proc) {
+void MenuEngine::CallHook(const std::function<void()>& proc) {
   // A copy, so that a hook may replace itself while it runs.
   const std::function<void()> call = proc;
-  const uint8_t attr = vars_.MenuAttr;
   if (call) call();
+}
+
+void MenuEngine::CallWithAttrKept(const std::function<void()>& proc) {
+  const uint8_t attr = vars_.MenuAttr;
+  CallHook(proc);
   vars_.MenuAttr = attr;
 }
 
@@ -167,10 +171,12 @@ void MenuEngine::RunMenuList() {
     UpdateListStatus(current);
 
     if (selected == 0 && !run_.EscPressed) {
+      // MenuAttr is kept across both hooks: the hot key hook sees what the
+      // step hook left in it.
       const uint8_t attr = vars_.MenuAttr;
-      CallWithAttrKept(vars_.MenuStepProc);
+      CallHook(vars_.MenuStepProc);
       if (vars_.MenuHotKeyHit && vars_.MenuHotKeyProc) {
-        CallWithAttrKept(vars_.MenuHotKeyProc);
+        CallHook(vars_.MenuHotKeyProc);
         if (vars_.MenuExit) selected = current;
       }
       vars_.MenuAttr = attr;
@@ -242,9 +248,9 @@ void MenuEngine::RunMenuBar() {
 
     if (!run_.EscPressed) {
       const uint8_t attr = vars_.MenuAttr;
-      CallWithAttrKept(vars_.MenuStepProc);
+      CallHook(vars_.MenuStepProc);
       if (vars_.MenuHotKeyHit && vars_.MenuHotKeyProc) {
-        CallWithAttrKept(vars_.MenuHotKeyProc);
+        CallHook(vars_.MenuHotKeyProc);
         HideCursor();
         if (vars_.MenuExit) selected = current;
       }

@@ -122,6 +122,8 @@ class MenuEngine {
   void UpdateListStatus(uint16_t row);
   void UpdateBarStatus(uint16_t choice);
   uint16_t ListOrdinal(uint16_t row) const;
+  static void CallHook(const std::function<void()>& proc);
+  // Calls the hook with MenuAttr saved before and restored after it.
   void CallWithAttrKept(const std::function<void()>& proc);
 
   // Screen cells by linear index from VideoBase (row-major, 0-based);

@@ -446,6 +446,31 @@ INSTANTIATE_TEST_SUITE_P(RunScreenMenu, ExtendedHotKey,
                                            HotKeyCase{"Bar", false, {0x3B, 2, 2, 'E', "EDIT"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// After a key, MenuAttr is saved once around both hooks: the hot key hook
+// sees what the step hook set, and the menu gets its own value back.
+TEST(RunScreenMenu, HotKeyHookSeesMenuAttrAsTheStepHookLeftIt) {
+  for (const bool list_style : {true, false}) {
+    SCOPED_TRACE(list_style ? "list" : "bar");
+    ListRig list;
+    BarRig bar;
+    MenuRig& rig = list_style ? static_cast<MenuRig&>(list) : bar;
+    rig.vars.MenuHotKeys = std::string{char(0x3B)};  // F1
+    rig.vars.MenuStepProc = [&] { rig.vars.MenuAttr = 0x4E; };
+    std::vector<uint8_t> seen;
+    rig.vars.MenuHotKeyProc = [&] { seen.push_back(rig.vars.MenuAttr); };
+    rig.host.Type(keys::kF1);
+    rig.host.Type(key::kEnter);
+    if (list_style) {
+      list.RunList();
+    } else {
+      bar.RunBar();
+    }
+    EXPECT_EQ(seen, std::vector<uint8_t>{0x4E});
+    EXPECT_EQ(rig.vars.MenuAttr, kLit);
+    EXPECT_EQ(rig.vars.MenuKey, 13);
+  }
+}
+
 // A hot key whose scan code is 27 (Alt+]) is a selection, not an Esc.
 TEST(RunScreenMenu, HotKeyWithScanCode27SelectsWhenTheHookEndsTheMenu) {
   ListRig rig;
