@@ -239,6 +239,26 @@ TEST_F(FormTest, BlinkingStatusIsShownWithoutItsBlinkBit) {
   EXPECT_EQ(Word(file, 2), 192);
 }
 
+TEST_F(FormTest, F9EditsTheRowLikeEnter) {
+  Press(key::kDown);
+  Press(key::kF9);
+  const size_t picking = Mark();
+  TypeText("5\r");
+  Press(key::kDown, 7);
+  Press(key::kF9);
+  const size_t editing = Mark();
+  TypeText("vi\r");
+  Press(key::kEnd);
+  Press('y');
+  Run();
+
+  EXPECT_EQ(At(picking).Text(4, 39, 42), "48\xB1\xB1");
+  EXPECT_EQ(At(editing).Text(12, 39, 44), "QE.EXE");
+  const std::vector<uint8_t> file = ReadFile("TLSET.CFG");
+  EXPECT_EQ(Word(file, 0), 5);
+  EXPECT_EQ(std::string(file.begin() + 16, file.begin() + 19), "\x02VI");
+}
+
 TEST_F(FormTest, ABlinkingStatusBelow128WrapsOnTheForm) {
   ConfigRecord r = DefaultConfigRecord();
   r.BlinkWarningColor = 48;
