@@ -288,6 +288,50 @@ TEST(ShowSqzScreen, Type3KindFollowsTheCellCount) {
   EXPECT_EQ(tk.At(80, 25), 0x1720);
 }
 
+// A type-3 screen is a full screen by its cell count alone, whatever the
+// shape of its rectangle: 1920 cells draw from row 2 on, 2000 from row 1,
+// anything else is a window at its rectangle.
+TEST(ShowSqzScreen, Type3KindByCellCountNotByShape) {
+  struct Case {
+    const char* what;
+    uint8_t top, left, bottom, right;
+    uint8_t kind;
+    int first_col, first_row;  // where the first cell lands
+    int col_41, row_41;        // where the 41st cell lands
+  };
+  const Case cases[] = {
+      {"80 x 24", 1, 1, 24, 80, kind::kFull24, 1, 2, 41, 2},
+      {"40 x 48, also 1920 cells", 1, 1, 48, 40, kind::kFull24, 1, 2, 41, 2},
+      {"80 x 24 from row 2", 2, 1, 25, 80, kind::kFull24, 1, 2, 41, 2},
+      {"80 x 25 elsewhere", 3, 5, 27, 84, kind::kFull25, 1, 1, 41, 1},
+      {"40 x 50, also 2000 cells", 1, 1, 50, 40, kind::kFull25, 1, 1, 41, 1},
+      {"40 x 3: a window", 4, 11, 6, 50, kind::kWindow, 11, 4, 11, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Toolkit tk;
+    tk.Paint();
+    const uint16_t cells = static_cast<uint16_t>((c.bottom - c.top + 1) * (c.right - c.left + 1));
+    Stream s;
+    s.Single(0x1F31);
+    for (int i = 1; i < 40; ++i) s.Single(0x1F20);
+    s.Single(0x1F32);
+    for (int left = cells - 41; left > 0; left -= 255) {
+      s.Run(static_cast<uint8_t>(std::min(left, 255)), 0x1F20);
+    }
+    tk.renderer.ShowSqzScreen(Type3(c.top, c.left, c.bottom, c.right, s, 4));
+    EXPECT_EQ(tk.renderer.State().ScreenKind, c.kind);
+    EXPECT_EQ(tk.renderer.State().RowOffset, c.kind == kind::kFull24 ? 160 : 0);
+    EXPECT_EQ(tk.At(c.first_col, c.first_row), 0x1F31);
+    EXPECT_EQ(tk.At(c.col_41, c.row_41), 0x1F32);
+    // Border 4 on the VGA: a 24-row screen's free row 1 in 40h.
+    if (c.kind == kind::kFull24) {
+      EXPECT_EQ(tk.At(80, 1), 0x4020);
+    }
+    EXPECT_EQ(tk.machine.ActiveScreen().border, c.kind == kind::kWindow ? 0 : 4);
+  }
+}
+
 TEST(ShowSqzScreen, WhatIsNotAnSqzScreenChangesNothing) {
   Toolkit tk;
   tk.Paint();
