@@ -264,6 +264,13 @@ int main(int argc, char** argv) {
     table.Row("peak resident memory (MiB)", Fmt("%.1f", ours.peak_rss_mib), peer_value(Fmt("%.1f", peer.peak_rss_mib)),
               have_peer ? Ratio(ours.peak_rss_mib, peer.peak_rss_mib) : "-", "ours / peer");
 
+    table.Section("Answer time: from a key typed alone to the last byte drawn for it, median");
+    table.Row("Down on the form (ms)", Fmt("%.2f", script.down_answer_ms), peer_value(Fmt("%.2f", peer.down_answer_ms)),
+              have_peer ? Ratio(script.down_answer_ms, peer.down_answer_ms) : "-",
+              "ours / peer (peer: Down or Up in dialog --menu)");
+    table.Row("F1, F2, F5 opening their screen (ms)", Fmt("%.2f", script.open_answer_ms), "", "", "");
+    table.Row("the key that closes that screen (ms)", Fmt("%.2f", script.close_answer_ms), "", "", "");
+
     table.Section("Cost per key: " + std::to_string(run.flood_keys) + " x Down as fast as the program reads them");
     table.Row("CPU time per key (us)", Fmt("%.1f", ours.cpu_per_key_us), peer_value(Fmt("%.1f", peer.cpu_per_key_us)),
               have_peer ? Ratio(ours.cpu_per_key_us, peer.cpu_per_key_us) : "-", "ours / peer (peer: dialog --menu, 13 items)");

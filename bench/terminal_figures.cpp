@@ -23,6 +23,7 @@ constexpr int kStartTimeoutMs = 10000;
 constexpr int kQuietMs = 5;
 constexpr int kPollingQuietMs = 300;
 constexpr int kKeyTimeoutMs = 5000;
+constexpr int kAnswerSamples = 40;
 constexpr int kExitTimeoutMs = 5000;
 // Downs typed ahead of the program: few enough that the terminal host's own
 // queue of typed keys (256) never overflows, many enough that it never waits.
@@ -74,11 +75,13 @@ std::unique_ptr<PtySession> StartAndWait(const PtyCommand& command, std::string_
   return session;
 }
 
-// Types one key and waits until it is answered; adds its bytes and payload.
+// Types one key and waits until it is answered; adds its bytes and payload,
+// and the time from the key to the last byte drawn for it.
 void Step(PtySession& session, const std::function<void()>& type, BytesFigure& figure,
-          std::vector<std::string>& problems, const char* what) {
+          std::vector<std::string>& problems, const char* what, std::vector<double>* answers = nullptr) {
   const std::vector<Cell> before = session.screen().cells();
   const uint64_t bytes = session.output_bytes();
+  const Clock::time_point typed = Clock::now();
   type();
   if (!session.Settle(kQuietMs, kPollingQuietMs, kKeyTimeoutMs)) {
     problems.push_back(std::string("no answer to ") + what + " within 5 s");
@@ -86,6 +89,7 @@ void Step(PtySession& session, const std::function<void()>& type, BytesFigure& f
   figure.keys += 1;
   figure.bytes += session.output_bytes() - bytes;
   figure.payload += VtScreen::Payload(before, session.screen().cells());
+  if (answers != nullptr && session.output_bytes() > bytes) answers->push_back(Ms(session.last_output() - typed));
 }
 
 void Add(BytesFigure& total, const BytesFigure& part) {
@@ -206,18 +210,22 @@ ScriptFigures RunKeyScript(const TerminalRun& run) {
     f.problems.push_back("the edit did not leave 70 on High Status/Header");
   }
 
-  for (int i = 0; i < 200; ++i) Step(session, key(Key::kDown), f.downs, f.problems, "Down");
+  std::vector<double> down_answers, open_answers, close_answers;
+  for (int i = 0; i < 200; ++i) Step(session, key(Key::kDown), f.downs, f.problems, "Down", &down_answers);
   const int expected_row = kFormRows[(2 + 200) % kFormRowCount];
   if (session.screen().cursor_row() != expected_row - 1 || session.screen().cursor_col() != kValueColumn - 1) {
     f.problems.push_back("after 200 Downs the cursor is not on row " + std::to_string(expected_row));
   }
 
-  Step(session, key(Key::kF1), f.windows, f.problems, "F1");
-  Step(session, text("a"), f.windows, f.problems, "a key after F1");
-  Step(session, key(Key::kF2), f.windows, f.problems, "F2");
-  Step(session, text("a"), f.windows, f.problems, "a key after F2");
-  Step(session, key(Key::kF5), f.windows, f.problems, "F5");
-  Step(session, text("a"), f.windows, f.problems, "a key after F5");
+  Step(session, key(Key::kF1), f.windows, f.problems, "F1", &open_answers);
+  Step(session, text("a"), f.windows, f.problems, "a key after F1", &close_answers);
+  Step(session, key(Key::kF2), f.windows, f.problems, "F2", &open_answers);
+  Step(session, text("a"), f.windows, f.problems, "a key after F2", &close_answers);
+  Step(session, key(Key::kF5), f.windows, f.problems, "F5", &open_answers);
+  Step(session, text("a"), f.windows, f.problems, "a key after F5", &close_answers);
+  f.down_answer_ms = Median(down_answers);
+  f.open_answer_ms = Median(open_answers);
+  f.close_answer_ms = Median(close_answers);
 
   Step(session, key(Key::kEnd), f.end, f.problems, "End");
   if (!session.screen().Contains(kSavePrompt)) f.problems.push_back("End did not show the save prompt");
@@ -296,6 +304,14 @@ ProcessFigures MeasurePeer(const TerminalRun& run) {
   if (!s) return f;
   f.idle_seconds = run.idle_ms / 1000.0;
   f.idle_cpu_ms = IdleCpuMs(*s, run.idle_ms);
+  // One key at a time, Down and Up in turns so that every key moves the bar.
+  BytesFigure ignored;
+  std::vector<double> answers;
+  for (int i = 0; i < kAnswerSamples; ++i) {
+    const Key k = i % 2 == 0 ? Key::kDown : Key::kUp;
+    Step(*s, [&s, k] { s->Type(k); }, ignored, f.problems, "Down or Up", &answers);
+  }
+  f.down_answer_ms = Median(answers);
   double cpu_ms = 0, wall_ms = 0;
   if (!Flood(*s, run.flood_keys, cpu_ms, wall_ms)) f.problems.push_back(run.dialog + ": the Downs were not all read within 60 s");
   f.keys = run.flood_keys;

@@ -26,6 +26,10 @@ struct ScriptFigures {
   BytesFigure end;          // End, n and the exit
   BytesFigure whole;        // all of it, the first frame included
   double end_to_exit_ms = 0;  // from n (after End showed the save prompt) to the exit
+  // Medians of the time from a key to the last byte drawn for it.
+  double down_answer_ms = 0;   // the 200 Downs
+  double open_answer_ms = 0;   // F1, F2, F5
+  double close_answer_ms = 0;  // the keys that close them
   std::vector<std::string> problems;
 };
 
@@ -38,6 +42,7 @@ struct ProcessFigures {
   double idle_cpu_ms = 0;      // over the idle wait
   double idle_seconds = 0;
   double peak_rss_mib = 0;
+  double down_answer_ms = 0;   // peer: median time from a Down (or Up) typed alone to its last byte
   uint64_t keys = 0;
   std::optional<double> idle_in_window_cpu_ms;  // rorerovi: while the help screen shows
   std::vector<std::string> problems;
