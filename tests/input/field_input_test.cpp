@@ -19,11 +19,17 @@ constexpr uint8_t kShade = 0xB1;
 constexpr uint8_t kCallerAttr = 0x02;
 constexpr uint8_t kFieldAttr = 0x1E;
 
+pc::Profile WithAdapter(pc::Adapter adapter) {
+  pc::Profile profile;
+  profile.adapter = adapter;
+  return profile;
+}
+
 // A machine with the console and the field input unit started, the cursor at
 // (10, 5) and the caller's attribute set.
 struct Rig {
   explicit Rig(pc::Adapter adapter = pc::Adapter::kVgaColor)
-      : pc(pc::Profile{.adapter = adapter}, host), console(pc), input(pc, console) {
+      : pc(WithAdapter(adapter), host), console(pc), input(pc, console) {
     input.FieldAttr = kFieldAttr;
     console.SetTextAttr(kCallerAttr);
     console.GotoXY(10, 5);

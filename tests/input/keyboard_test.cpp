@@ -11,8 +11,14 @@ namespace {
 
 using pc::KeyboardKind;
 
+pc::Profile WithKeyboard(KeyboardKind kind) {
+  pc::Profile profile;
+  profile.keyboard = kind;
+  return profile;
+}
+
 struct Rig {
-  explicit Rig(KeyboardKind kind) : pc(pc::Profile{.keyboard = kind}, host), unit(pc) {}
+  explicit Rig(KeyboardKind kind) : pc(WithKeyboard(kind), host), unit(pc) {}
   uint8_t Flags() const { return pc.Peek(pc::bda::At(pc::bda::kKeyboardFlags)); }
   void SetFlags(uint8_t v) { pc.Poke(pc::bda::At(pc::bda::kKeyboardFlags), v); }
 
