@@ -47,7 +47,7 @@ bench:
 	  echo "make bench: dialog could not be installed; the peer's column stays empty"
 	@test -f /usr/include/benchmark/benchmark.h || apt-get install -y libbenchmark-dev >/dev/null 2>&1 || \
 	  { apt-get update >/dev/null 2>&1 && apt-get install -y libbenchmark-dev >/dev/null 2>&1; } || true
-	@test -f $(BENCH_BUILD)/build.ninja || cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \
+	@grep -qs 'RORE_BENCH:BOOL=ON' $(BENCH_BUILD)/CMakeCache.txt || cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \
 	  -DRORE_TESTS=OFF -DRORE_BENCH=ON -DCMAKE_CXX_FLAGS="$(BENCH_CXXFLAGS)"
 	cmake --build $(BENCH_BUILD) --target rorerovi rore_bench -j 2
 	./$(BENCH_BUILD)/bench/rore_bench --rorerovi $(BENCH_BUILD)/rorerovi
