@@ -14,6 +14,21 @@ constexpr uint8_t kLastStandardScan = 0x84;
 // Scan code the enhanced BIOS gives the keypad Enter and keypad slash keys.
 constexpr uint8_t kKeypadPrefixScan = 0xE0;
 constexpr uint8_t kGreyPrefix = 0xE0;
+// The enhanced BIOS stores the Alt combinations that only a 101/102-key
+// keyboard gives (below scan code 85h) with F0h as their character: 10h/11h
+// hand them over with 00h, 00h/01h throw them away.
+constexpr uint8_t kEnhancedMark = 0xF0;
+// Alt with Esc, Backspace, [, ], Enter, ;, ', `, \, comma, period, /, and
+// the keypad's *, - and +.
+constexpr uint8_t kEnhancedAltScans[] = {0x01, 0x0E, 0x1A, 0x1B, 0x1C, 0x27, 0x28, 0x29,
+                                         0x2B, 0x33, 0x34, 0x35, 0x37, 0x4A, 0x4E};
+bool IsEnhancedAlt(uint16_t key) {
+  if ((key & 0xFF) != 0) return false;
+  for (const uint8_t scan : kEnhancedAltScans) {
+    if (key >> 8 == scan) return true;
+  }
+  return false;
+}
 
 // What the standard service makes of a stored key, or nullopt when it drops it.
 std::optional<uint16_t> StandardForm(uint16_t key) {
@@ -22,12 +37,18 @@ std::optional<uint16_t> StandardForm(uint16_t key) {
   if (scan == kKeypadPrefixScan) {
     // Keypad Enter and keypad slash: the scan codes of their main-block twins.
     scan = chr == '/' ? 0x35 : 0x1C;
-  } else if (scan > kLastStandardScan) {
+  } else if (scan > kLastStandardScan || (chr == kEnhancedMark && scan != 0)) {
     return std::nullopt;
   } else if (chr == kGreyPrefix && scan != 0) {
     chr = 0;
   }
   return static_cast<uint16_t>((scan << 8) | chr);
+}
+
+// What the enhanced service makes of a stored key.
+uint16_t EnhancedForm(uint16_t key) {
+  if ((key & 0xFF) == kEnhancedMark && (key >> 8) != 0) return key & 0xFF00;
+  return key;
 }
 
 }  // namespace
@@ -48,11 +69,15 @@ Keyboard::Keyboard(Memory& memory, KeyboardKind kind) : memory_(memory), kind_(k
 
 bool Keyboard::Press(uint16_t key) {
   if (kind_ == KeyboardKind::kStandard84) {
-    // The 84-key keyboard has no grey keys, no keypad prefix and no F11/F12:
-    // it gives what its keypad twin would, or nothing at all.
+    // The 84-key keyboard has no grey keys, no keypad prefix, no F11/F12 and
+    // none of the new Alt combinations: it gives what its keypad twin would,
+    // or nothing at all.
+    if (IsEnhancedAlt(key)) return false;
     std::optional<uint16_t> own = StandardForm(key);
     if (!own) return false;
     key = *own;
+  } else if (IsEnhancedAlt(key)) {
+    key = static_cast<uint16_t>(key | kEnhancedMark);
   }
   const uint16_t start = memory_.PeekWord(bda::At(bda::kKeyboardBufferStart));
   const uint16_t end = memory_.PeekWord(bda::At(bda::kKeyboardBufferEnd));
@@ -133,14 +158,14 @@ void Keyboard::Service(Registers& regs) {
     case 0x10:
       if (!enhanced) break;
       if (std::optional<uint16_t> key = Peek()) {
-        regs.ax = *key;
+        regs.ax = EnhancedForm(*key);
         Remove();
       }
       break;
     case 0x11:
       if (!enhanced) break;
       if (std::optional<uint16_t> key = Peek()) {
-        regs.ax = *key;
+        regs.ax = EnhancedForm(*key);
         regs.zero = false;
       } else {
         regs.zero = true;

@@ -17,10 +17,12 @@ class Keyboard {
   Keyboard(Memory& memory, KeyboardKind kind);
 
   // A key typed on the keyboard, given as the enhanced service would return it
-  // (grey keys with E0h in the low byte). An 84-key keyboard stores what it
-  // would give for that key (grey keys as their keypad twins; keys it does
-  // not have are ignored). Returns false when the buffer is full or the key
-  // does not exist on this keyboard.
+  // (grey keys with E0h in the low byte). It is stored as the BIOS stores it:
+  // the Alt combinations only a 101/102-key keyboard has (Alt with Esc,
+  // Backspace, Enter, punctuation or the keypad's * - +) carry F0h in the
+  // buffer. An 84-key keyboard stores what it would give for that key (grey
+  // keys as their keypad twins; keys it does not have are ignored). Returns
+  // false when the buffer is full or the key does not exist on this keyboard.
   bool Press(uint16_t key);
 
   bool NumLock() const;
@@ -29,7 +31,8 @@ class Keyboard {
 
   // INT 16h: 00h/01h standard read and test (E0h becomes 00h; keys only a
   // 101-key keyboard has are dropped), 02h shift flags, 10h/11h enhanced read
-  // and test (keys as stored), 12h extended shift status (enhanced only).
+  // and test (keys as typed: grey keys with E0h), 12h extended shift status
+  // (enhanced only).
   // Reads on an empty buffer do not wait: the machine waits before calling.
   void Service(Registers& regs);
 

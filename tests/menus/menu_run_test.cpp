@@ -471,13 +471,22 @@ TEST(RunScreenMenu, HotKeyHookSeesMenuAttrAsTheStepHookLeftIt) {
   }
 }
 
-// A hot key whose scan code is 27 (Alt+]) is a selection, not an Esc.
+// A hot key whose scan code is 27 (Alt+]) is a selection, not an Esc. The
+// standard read drops Alt+] as typed on a 101-key keyboard; a BIOS that hands
+// extended keys through it unfiltered leaves 1B00h in the buffer as it is.
 TEST(RunScreenMenu, HotKeyWithScanCode27SelectsWhenTheHookEndsTheMenu) {
   ListRig rig;
   rig.vars.MenuHotKeys = std::string{char(0x1B)};
   rig.vars.MenuHotKeyProc = [&] { rig.vars.MenuExit = true; };
   rig.host.Type(key::kDown);
-  rig.host.Type(0x1B00);
+  int waits = 0;
+  rig.host.on_wait = [&](pc::Machine& pc, pc::WaitKind) {
+    if (++waits != 2) return;
+    const pc::FarPtr tail_at = pc::bda::At(pc::bda::kKeyboardTail);
+    const uint16_t tail = pc.PeekWord(tail_at);
+    pc.PokeWord(pc::bda::At(tail), 0x1B00);
+    pc.PokeWord(tail_at, tail + 2 < pc::bda::kKeyboardBuffer + 32 ? tail + 2 : pc::bda::kKeyboardBuffer);
+  };
   rig.RunList();
   EXPECT_EQ(Got(rig.vars), (Outcome{27, 2, 2, 'S', "SAVE"}));
   EXPECT_EQ(rig.Cells(), Lit(rig.before, 4, 10, 30));

@@ -73,6 +73,38 @@ TEST_F(KeyboardTest, StandardServiceConvertsEnhancedKeys) {
   }
 }
 
+// The Alt combinations below scan code 85h that only a 101-key keyboard has:
+// the enhanced service reads them with 00h, the standard one drops them, and
+// an 84-key keyboard cannot type them.
+TEST_F(KeyboardTest, EnhancedOnlyAltKeysAreDroppedByTheStandardService) {
+  const uint16_t enhanced_only[] = {0x0100, 0x0E00, 0x1A00, 0x1B00, 0x1C00, 0x2700, 0x2800, 0x2900,
+                                    0x2B00, 0x3300, 0x3400, 0x3500, 0x3700, 0x4A00, 0x4E00};
+  for (const uint16_t typed : enhanced_only) {
+    SCOPED_TRACE(typed);
+    Machine& pc = Make(KeyboardKind::kEnhanced101);
+    ASSERT_TRUE(pc.keyboard().Press(typed));
+    EXPECT_EQ(Call(0x11).ax, typed);
+    EXPECT_EQ(Call(0x10).ax, typed);
+    ASSERT_TRUE(pc.keyboard().Press(typed));
+    EXPECT_TRUE(Call(0x01).zero);
+    EXPECT_TRUE(pc.keyboard().BufferEmpty());
+
+    Make(KeyboardKind::kStandard84);
+    EXPECT_FALSE(pc_->keyboard().Press(typed));
+    EXPECT_TRUE(pc_->keyboard().BufferEmpty());
+  }
+  // Alt combinations an 84-key keyboard has too, and the character F0h typed
+  // with Alt and the keypad, pass both services.
+  for (const uint16_t typed : {uint16_t{0x1E00}, uint16_t{0x1200}, uint16_t{0x8200}, uint16_t{0x00F0}}) {
+    SCOPED_TRACE(typed);
+    Machine& pc = Make(KeyboardKind::kEnhanced101);
+    pc.keyboard().Press(typed);
+    pc.keyboard().Press(typed);
+    EXPECT_EQ(Call(0x10).ax, typed);
+    EXPECT_EQ(Call(0x00).ax, typed);
+  }
+}
+
 TEST_F(KeyboardTest, SkippedKeyOnTestIsGoneAndNextShows) {
   Machine& pc = Make(KeyboardKind::kEnhanced101);
   pc.keyboard().Press(key::kF12);
