@@ -22,12 +22,34 @@ constexpr uint8_t kEnhancedMark = 0xF0;
 // the keypad's *, - and +.
 constexpr uint8_t kEnhancedAltScans[] = {0x01, 0x0E, 0x1A, 0x1B, 0x1C, 0x27, 0x28, 0x29,
                                          0x2B, 0x33, 0x34, 0x35, 0x37, 0x4A, 0x4E};
+// Shift keys and Num Lock in 0040:0017.
+constexpr uint8_t kShiftBits = 0x03;
+
 bool IsEnhancedAlt(uint16_t key) {
   if ((key & 0xFF) != 0) return false;
   for (const uint8_t scan : kEnhancedAltScans) {
     if (key >> 8 == scan) return true;
   }
   return false;
+}
+
+// The keypad character of a grey key's twin when Num Lock (or Shift) makes
+// the keypad type: Home 7, Up 8, PgUp 9, Left 4, Right 6, End 1, Down 2,
+// PgDn 3, Ins 0, Del the decimal point. 0 for other keys.
+uint8_t KeypadCharacter(uint8_t scan) {
+  switch (scan) {
+    case 0x47: return '7';
+    case 0x48: return '8';
+    case 0x49: return '9';
+    case 0x4B: return '4';
+    case 0x4D: return '6';
+    case 0x4F: return '1';
+    case 0x50: return '2';
+    case 0x51: return '3';
+    case 0x52: return '0';
+    case 0x53: return '.';
+    default: return 0;
+  }
 }
 
 // What the standard service makes of a stored key, or nullopt when it drops it.
@@ -70,12 +92,18 @@ Keyboard::Keyboard(Memory& memory, KeyboardKind kind) : memory_(memory), kind_(k
 bool Keyboard::Press(uint16_t key) {
   if (kind_ == KeyboardKind::kStandard84) {
     // The 84-key keyboard has no grey keys, no keypad prefix, no F11/F12 and
-    // none of the new Alt combinations: it gives what its keypad twin would,
-    // or nothing at all.
+    // none of the new Alt combinations: it gives what its keypad twin would
+    // (a digit while Num Lock, or Shift, is on), or nothing at all.
     if (IsEnhancedAlt(key)) return false;
+    const bool grey = (key & 0xFF) == kGreyPrefix && (key >> 8) != 0;
     std::optional<uint16_t> own = StandardForm(key);
     if (!own) return false;
     key = *own;
+    const uint8_t flags = memory_.Peek(bda::At(bda::kKeyboardFlags));
+    const bool digits = ((flags & bda::kNumLockBit) != 0) != ((flags & kShiftBits) != 0);
+    if (grey && digits) {
+      if (const uint8_t chr = KeypadCharacter(key >> 8)) key = static_cast<uint16_t>((key & 0xFF00) | chr);
+    }
   } else if (IsEnhancedAlt(key)) {
     key = static_cast<uint16_t>(key | kEnhancedMark);
   }

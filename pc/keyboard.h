@@ -21,8 +21,9 @@ class Keyboard {
   // the Alt combinations only a 101/102-key keyboard has (Alt with Esc,
   // Backspace, Enter, punctuation or the keypad's * - +) carry F0h in the
   // buffer. An 84-key keyboard stores what it would give for that key (grey
-  // keys as their keypad twins; keys it does not have are ignored). Returns
-  // false when the buffer is full or the key does not exist on this keyboard.
+  // keys as their keypad twins, digits while Num Lock is on; keys it does not
+  // have are ignored). Returns false when the buffer is full or the key does
+  // not exist on this keyboard.
   bool Press(uint16_t key);
 
   bool NumLock() const;

@@ -584,6 +584,21 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"Enhanced", pc::KeyboardKind::kEnhanced101, 0x61, 0x61}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// On an 84-key keyboard the cursor keys are the keypad's: the menu clears Num
+// Lock while it waits, so they move the highlight instead of typing digits.
+TEST(RunScreenMenu, KeypadArrowsMoveWithNumLockOnAn84KeyKeyboard) {
+  pc::Profile profile;
+  profile.keyboard = pc::KeyboardKind::kStandard84;
+  ListRig rig(profile);
+  rig.pc.keyboard().SetNumLock(true);
+  rig.host.Type(key::kGreyDown);
+  rig.host.Type(key::kGreyDown);
+  rig.host.Type(key::kEnter);
+  rig.RunList();
+  EXPECT_EQ(Got(rig.vars), (Outcome{13, 3, 3, 'P', "PRINT"}));
+  EXPECT_TRUE(rig.pc.keyboard().NumLock());
+}
+
 // A hook may show a screen with a menu of its own; the outer menu carries on.
 TEST(RunScreenMenu, MenuInsideAHookKeepsTheOuterRun) {
   ListRig rig;

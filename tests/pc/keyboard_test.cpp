@@ -105,6 +105,36 @@ TEST_F(KeyboardTest, EnhancedOnlyAltKeysAreDroppedByTheStandardService) {
   }
 }
 
+// The 84-key keyboard's cursor keys are its keypad: with Num Lock on (or a
+// Shift key down, but not both) they type digits.
+TEST_F(KeyboardTest, EightyFourKeyKeypadTypesDigitsWithNumLock) {
+  struct Case {
+    uint8_t flags;
+    uint16_t typed;
+    uint16_t stored;
+  };
+  const Case cases[] = {
+      {0x00, key::kGreyUp, key::kUp},        {0x20, key::kGreyUp, key::kPad8},
+      {0x20, key::kGreyDown, key::kPad2},    {0x20, key::kGreyEnd, key::kPad1},
+      {0x20, key::kGreyDel, 0x532E},         {0x20, key::kGreyIns, 0x5230},
+      {0x02, key::kGreyLeft, 0x4B34},        {0x21, key::kGreyRight, key::kRight},
+      {0x20, key::kUp, key::kUp},            {0x20, 0x73E0 /* Ctrl+grey Left */, 0x7300},
+      {0x20, key::kKeypadEnter, key::kEnter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Machine& pc = Make(KeyboardKind::kStandard84);
+    pc.Poke(bda::At(bda::kKeyboardFlags), c.flags);
+    ASSERT_TRUE(pc.keyboard().Press(c.typed));
+    EXPECT_EQ(pc.PeekWord(bda::At(bda::kKeyboardBuffer)), c.stored);
+  }
+  // The 101-key keyboard's grey keys do not depend on Num Lock.
+  Machine& pc = Make(KeyboardKind::kEnhanced101);
+  pc.keyboard().SetNumLock(true);
+  pc.keyboard().Press(key::kGreyUp);
+  EXPECT_EQ(Call(0x00).ax, key::kUp);
+}
+
 TEST_F(KeyboardTest, SkippedKeyOnTestIsGoneAndNextShows) {
   Machine& pc = Make(KeyboardKind::kEnhanced101);
   pc.keyboard().Press(key::kF12);
