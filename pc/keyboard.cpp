@@ -22,7 +22,7 @@ constexpr uint8_t kEnhancedMark = 0xF0;
 // the keypad's *, - and +.
 constexpr uint8_t kEnhancedAltScans[] = {0x01, 0x0E, 0x1A, 0x1B, 0x1C, 0x27, 0x28, 0x29,
                                          0x2B, 0x33, 0x34, 0x35, 0x37, 0x4A, 0x4E};
-// Shift keys and Num Lock in 0040:0017.
+// The two Shift keys in 0040:0017.
 constexpr uint8_t kShiftBits = 0x03;
 
 bool IsEnhancedAlt(uint16_t key) {
