@@ -270,6 +270,29 @@ INSTANTIATE_TEST_SUITE_P(RunScreenMenu, StyleByRectangle,
                                            StyleCase{"ManyRowsAreAList", 2, 20, 20, 45}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A choice on the screen's last row is reached with Down, but Up from the
+// first choice wraps to the last choice above it.
+TEST(RunScreenMenu, ChoiceOnTheLastScreenRow) {
+  struct Case {
+    std::vector<uint16_t> keys;
+    Outcome expected;
+  };
+  const Case cases[] = {
+      {{key::kUp, key::kEnter}, {13, 2, 2, 'B', "BETA"}},
+      {{key::kDown, key::kDown, key::kEnter}, {13, 3, 3, 'O', "OMEGA"}},
+      {{key::kDown, key::kDown, key::kDown, key::kEnter}, {13, 1, 1, 'A', "ALPHA"}},
+  };
+  for (const Case& c : cases) {
+    MenuRig rig;
+    rig.Put(5, 22, "Alpha", kBack);
+    rig.Put(5, 23, "Beta", kBack);
+    rig.Put(5, 25, "Omega", kBack);
+    for (uint16_t k : c.keys) rig.host.Type(k);
+    rig.Run(1, 20, 40, 25);
+    EXPECT_EQ(Got(rig.vars), c.expected);
+  }
+}
+
 TEST(RunScreenMenu, AccentedHotLetterSelects) {
   MenuRig rig;
   rig.Put(10, 4, "Open", kBack);
