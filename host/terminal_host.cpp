@@ -137,6 +137,9 @@ bool TerminalHost::Start(std::string& error) {
   def_prog_mode();
 
   if (has_colors() && start_color() == OK) {
+    // Every PC cell has its own pair; with the terminal's default colours as
+    // pair 0, ncurses' reset at the end of each update is a few bytes shorter.
+    use_default_colors();
     depth_ = COLORS >= 16 ? ColorDepth::kSixteen : COLORS >= 8 ? ColorDepth::kEight : ColorDepth::kNone;
   }
   pairs_.assign(17 * 17, 0);
