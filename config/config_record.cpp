@@ -40,7 +40,7 @@ ConfigRecord DefaultConfigRecord() {
   r.FoundTextColor = 0x1F;
   r.HelpColor = 0x17;
   r.EditorName = "QE.EXE";
-  r.EditorParams = " ";
+  r.EditorParams.assign(1, ' ');
   r.PrinterString1 = "27 60";
   r.PrinterString2 = "27 60";
   r.PrinterString3 = "27 60";
