@@ -114,7 +114,7 @@ size_t SqzRenderer::DecodeFullScreen(const SqzHeader& h, std::span<const uint8_t
 
 void SqzRenderer::WriteCells(const SqzReader& reader, const SqzCode& code, uint16_t skip,
                              uint16_t count, pc::FarPtr dst) {
-  std::array<uint16_t, kMaxCodeCells> buffer{};
+  std::array<uint16_t, kMaxCodeCells> buffer;  // only the first `count` cells are filled and written
   switch (code.kind) {
     case SqzCode::Kind::kSingle:
       video_.PutCells(std::span<const uint16_t>(&code.value, 1), dst);
