@@ -82,7 +82,7 @@ void ScriptedHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     case pc::WaitKind::kKeyTest: {
       if (next_ < steps_.size()) {
         const uint64_t due = steps_[next_].after_ms;
-        if (ms == 0 || waited_ms_ + ms >= due) {
+        if (waited_ms_ + ms >= due) {  // a test of 0 ms sees only keys already due
           Deliver(pc);
         } else {
           now_ms_ += ms;

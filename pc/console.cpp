@@ -187,11 +187,17 @@ bool Console::KeyPressed() {
   Registers regs;
   regs.ax = 0x0100;
   pc_.Intr(0x16, regs);
-  if (!regs.zero) return true;
-  pc_.Wait(WaitKind::kKeyTest, kKeyTestMs);
+  if (!regs.zero) {
+    found_nothing_ = false;
+    return true;
+  }
+  // A single test (emptying the buffer) only looks at what the host has; a
+  // test repeated in a polling loop lets the host sleep for up to a tick.
+  pc_.Wait(WaitKind::kKeyTest, found_nothing_ ? kKeyTestMs : 0);
   regs = Registers{};
   regs.ax = 0x0100;
   pc_.Intr(0x16, regs);
+  found_nothing_ = regs.zero;
   return !regs.zero;
 }
 

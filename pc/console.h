@@ -84,6 +84,7 @@ class Console {
   uint16_t startup_mode_ = kColor80;
   uint8_t win_x1_ = 1, win_y1_ = 1, win_x2_ = 80, win_y2_ = 25;
   uint8_t pending_scan_ = 0;
+  bool found_nothing_ = false;  // the last key test found no key
 };
 
 }  // namespace rore::pc

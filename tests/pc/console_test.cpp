@@ -124,23 +124,24 @@ TEST_F(ConsoleTest, ReadKeyGivesZeroThenScanCode) {
   EXPECT_THROW(con.ReadKey(), host::ScriptExhausted);
 }
 
-TEST_F(ConsoleTest, KeyPressedHandsControlToTheHostOnce) {
-  int waits = 0;
-  host_.on_wait = [&](Machine&, WaitKind kind) {
-    EXPECT_EQ(kind, WaitKind::kKeyTest);
-    ++waits;
-  };
+TEST_F(ConsoleTest, KeyPressedSleepsOnlyWhenPolledAgain) {
+  host_.on_wait = [&](Machine&, WaitKind kind) { EXPECT_EQ(kind, WaitKind::kKeyTest); };
   host_.Pause(200);
   host_.Type(key::kEsc);
+  host_.Pause(1000);
+  host_.Type(key::kEnter);
   Console& con = Con();
   int polls = 0;
   while (!con.KeyPressed()) ++polls;
-  EXPECT_EQ(polls, 3);  // 55 ms per test: the key arrives in the fourth
-  EXPECT_EQ(waits, 4);
+  // The first test only looks; each further one lets the host sleep a tick
+  // (55 ms): 0, 55, 110, 165, and the key is due at 200.
+  EXPECT_EQ(polls, 4);
   EXPECT_EQ(host_.Now(), 200u);
-  EXPECT_TRUE(con.KeyPressed());
-  EXPECT_EQ(waits, 4);  // a waiting key needs no wait
+  EXPECT_TRUE(con.KeyPressed());  // a waiting key needs no wait
   EXPECT_EQ(con.ReadKey(), 0x1B);
+  // Emptying the buffer: one look, no time passes, the next key is not due yet.
+  EXPECT_FALSE(con.KeyPressed());
+  EXPECT_EQ(host_.Now(), 200u);
 }
 
 TEST_F(ConsoleTest, SoundAndDelayLogTonesOnTheHostClock) {
