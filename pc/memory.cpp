@@ -1,10 +1,13 @@
 #include "pc/memory.h"
 
 #include <algorithm>
+#include <new>
 
 namespace rore::pc {
 
-Memory::Memory() : bytes_(kSize, 0) {}
+Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
+  if (!bytes_) throw std::bad_alloc();
+}
 
 uint8_t Memory::Peek(FarPtr at) const { return PeekLinear(at.Linear()); }
 

@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "pc/far_ptr.h"
 
@@ -34,7 +35,11 @@ class Memory {
   void PokeLinear(uint32_t linear, uint8_t v) { bytes_[linear & (kSize - 1)] = v; }
 
  private:
-  std::vector<uint8_t> bytes_;
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  // Zeroed by calloc, so the pages no program touches are never made real.
+  std::unique_ptr<uint8_t[], Free> bytes_;
 };
 
 }  // namespace rore::pc
