@@ -14,7 +14,7 @@ using pc::key::KeyCode;
 using Kind = DecodedKey::Kind;
 
 constexpr char kEscByte = 0x1B;
-constexpr char kDelByte = 0x7F;
+constexpr uint8_t kDelByte = 0x7F;  // Backspace on most terminals
 // A sequence longer than this without its final byte is garbage, not a key.
 constexpr size_t kMaxSequence = 32;
 
@@ -67,7 +67,7 @@ std::optional<KeyCode> ControlKey(uint8_t ch) {
     case 0x1D: return KeyCode{0x1B1D};  // Ctrl+]
     case 0x1E: return KeyCode{0x071E};  // Ctrl+6
     case 0x1F: return KeyCode{0x0C1F};  // Ctrl+-
-    case 0x7F: return pc::key::kBackspace;
+    case kDelByte: return pc::key::kBackspace;
     default: break;
   }
   if (ch >= 0x01 && ch <= 0x1A) return static_cast<KeyCode>(kScanCodes['a' + ch - 1] << 8 | ch);
@@ -78,7 +78,7 @@ std::optional<KeyCode> ControlKey(uint8_t ch) {
 std::optional<KeyCode> AltControlKey(uint8_t ch) {
   switch (ch) {
     case 0x08:
-    case 0x7F: return KeyCode{0x0E00};
+    case kDelByte: return KeyCode{0x0E00};
     case 0x09: return KeyCode{0xA500};
     case 0x0D: return KeyCode{0x1C00};
     default: return std::nullopt;
