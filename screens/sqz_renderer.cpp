@@ -84,10 +84,14 @@ size_t SqzRenderer::DecodeWindow(const SqzHeader& h, std::span<const uint8_t> st
   const int width = h.x2 - h.x1 + 1;
   const int height = h.y2 - h.y1 + 1;
   const int screen_cols = video_.settings.ScreenCols;
+  // The rows the screen memory holds: video memory has room for the tallest
+  // screen, a multitasker's shadow buffer for 50 rows only.
+  const int last_row = std::min<int>(
+      kTallestRows, static_cast<int>(video_.ScreenBytes() / std::max<uint32_t>(video_.settings.RowBytes, 1)));
   WalkSqzStream(reader, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
                 [&](uint16_t row_index, uint16_t pos, const SqzCode& code, uint16_t fit) {
                   const int row = h.y1 + row_index;
-                  if (row < 1 || row > kTallestRows) return;
+                  if (row < 1 || row > last_row) return;
                   const int col = h.x1 + pos;
                   const int from = std::max(col, 1);
                   const int to = std::min(col + fit - 1, screen_cols);
@@ -105,9 +109,15 @@ size_t SqzRenderer::DecodeFullScreen(const SqzHeader& h, std::span<const uint8_t
   const std::optional<uint16_t> count = KindCellCount(h.kind);
   if (!count) return 0;
   const pc::FarPtr base = video_.settings.VideoBase + state_.RowOffset;
+  // The cells the screen memory holds from there (a shadow buffer has fewer
+  // than the tallest screen); the rest of the stream is decoded, not written.
+  const uint32_t screen_bytes = video_.ScreenBytes();
+  const uint32_t room = screen_bytes > state_.RowOffset ? (screen_bytes - state_.RowOffset) / 2 : 0;
   WalkSqzStream(reader, *count, 1,
                 [&](uint16_t, uint16_t pos, const SqzCode& code, uint16_t fit) {
-                  if (fit > 0) WriteCells(reader, code, 0, fit, base + static_cast<uint16_t>(2 * pos));
+                  if (fit == 0 || pos >= room) return;
+                  WriteCells(reader, code, 0, static_cast<uint16_t>(std::min<uint32_t>(fit, room - pos)),
+                             base + static_cast<uint16_t>(2 * pos));
                 });
   return reader.Position();
 }
