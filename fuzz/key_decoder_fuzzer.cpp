@@ -6,7 +6,7 @@
 // more than there are; a final decode never asks for more bytes; a decision
 // made while more bytes could come is the same once none can; decoding the
 // whole input key by key ends, and gives the same keys whether the bytes
-// arrive at once or byte by byte (unless a runaway sequence was dropped).
+// arrive at once or byte by byte.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -68,14 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   for (const auto& k : DecodeAll(pending)) trickled.push_back(k);
-  // A runaway sequence (32 bytes or more without its final byte) is dropped
-  // as soon as it is that long, so what follows it depends on where the
-  // reads split; everything else must not.
-  auto runaway = [](const std::vector<host::DecodedKey>& keys) {
-    return std::any_of(keys.begin(), keys.end(), [](const host::DecodedKey& k) {
-      return k.kind == Kind::kUnknown && k.length >= 32;
-    });
-  };
-  if (!runaway(at_once) && !runaway(trickled)) FUZZ_CHECK(trickled == at_once);
+  FUZZ_CHECK(trickled == at_once);
   return 0;
 }

@@ -225,11 +225,15 @@ DecodedKey DecodeSequence(std::string_view seq, bool final) {
     if (c >= 'A' && c <= 'E') return Key(FunctionKey(c - 'A' + 1, {}), 4);
     return Unknown(4);
   }
+  // Only the first kMaxSequence bytes can hold the final byte, whether the
+  // rest has arrived yet or not, so a runaway sequence is cut at the same
+  // place however the terminal's reads split it.
+  const std::string_view head = seq.substr(0, kMaxSequence);
   bool bad = false;
-  const std::optional<size_t> end = FindFinal(seq, 2, bad);
+  const std::optional<size_t> end = FindFinal(head, 2, bad);
   if (!end) {
     if (!final && seq.size() < kMaxSequence) return Incomplete();
-    return Unknown(seq.size());
+    return Unknown(head.size());
   }
   if (bad) return Unknown(*end);  // the stray byte starts the next key
   const size_t length = *end + 1;

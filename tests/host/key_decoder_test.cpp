@@ -162,7 +162,7 @@ TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
       {"\x80", 1},           // a stray continuation byte
       {"\xc0\x80", 1},       // an overlong form
       {"\xed\xa0\x80", 1},   // a surrogate
-      {std::string("\x1b[") + std::string(40, '1'), 42},  // runaway parameters
+      {std::string("\x1b[") + std::string(40, '1') + "~", 32},  // runaway: cut at 32 bytes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
