@@ -34,12 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::vector<uint8_t>> ReadIfFile(const fs::path& p) {
-  std::error_code ec;
-  if (!fs::is_regular_file(p, ec)) return std::nullopt;
-  std::ifstream in(p, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using fuzz::ReadIfFile;
 
 size_t Entries(const fs::path& dir) {
   return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));

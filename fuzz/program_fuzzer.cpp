@@ -33,12 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::vector<uint8_t>> ReadIfFile(const fs::path& p) {
-  std::error_code ec;
-  if (!fs::is_regular_file(p, ec)) return std::nullopt;
-  std::ifstream in(p, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using fuzz::ReadIfFile;
 
 }  // namespace
 

@@ -1,10 +1,15 @@
 #pragma once
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace rore::fuzz {
 
@@ -30,6 +35,14 @@ inline const std::filesystem::path& TempDir() {
     return std::filesystem::path(pattern);
   }();
   return dir;
+}
+
+// The whole content of `path`, or nothing when it is not a regular file.
+inline std::optional<std::vector<uint8_t>> ReadIfFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // Writes `bytes` as the whole content of `path`.
