@@ -1,7 +1,6 @@
-#include "examples/menu_demo.h"
+#include "menu_demo.h"
 
-#include "examples/demo_library.h"
-#include "examples/menu_demo_screens.h"
+#include "demo_library.h"
 #include "screens/screen_library.h"
 
 namespace rore::examples {

@@ -12,6 +12,11 @@
 
 namespace rore::examples {
 
+// Where the demo writes the outcome of each menu on the list screen.
+inline constexpr uint8_t kListOutcomeRow = 22;
+inline constexpr uint8_t kBarOutcomeRow = 23;
+inline constexpr uint8_t kOutcomeColumn = 3;
+
 // The outcome of the demo's two menus, one line each (code page 437), as in
 // "list: key=13 choice=3 number=3 hot=P text=PRINT".
 struct DemoResult {

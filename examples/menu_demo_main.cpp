@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "examples/menu_demo.h"
+#include "menu_demo.h"
 #include "host/terminal_run.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "config/config_record.h"
 #include "fuzz/key_script.h"
 #include "screens/lib_format.h"
-#include "screens/library_screens.h"
+#include "screens/linked_library.h"
 #include "screens/sqz_format.h"
 
 using namespace rore;
@@ -70,10 +70,22 @@ Bytes AsType3(const Bytes& type4) {
   return b;
 }
 
+// The body of each screen of the program's library, by name.
+std::vector<std::pair<std::string, Bytes>> LibraryBodies() {
+  const auto lib = screens::LinkedLibrary();
+  std::vector<std::pair<std::string, Bytes>> bodies;
+  for (const auto& e : screens::ReadLibrary(lib).info->entries) {
+    const auto body = lib.subspan(e.offset, e.size);
+    bodies.emplace_back(e.name, Bytes(body.begin(), body.end()));
+  }
+  return bodies;
+}
+
 void SqzScreenSeeds(const Seeds& out) {
-  for (const auto& screen : screens::LibraryScreens()) {
-    const Bytes body = screens::SqzScreenBytes(screen);
-    const std::string name = Lower(screen.name);
+  Bytes savcfg;
+  for (const auto& [screen_name, body] : LibraryBodies()) {
+    if (screen_name == "SAVCFG") savcfg = body;
+    const std::string name = Lower(screen_name);
     Bytes vga = {kVga, 0x03, 0};
     Put(vga, body);
     out.Write("sqz_screen", name + "-vga", vga);
@@ -86,7 +98,6 @@ void SqzScreenSeeds(const Seeds& out) {
   }
   // The save prompt as a type-3 window, and as a window with a menu on its
   // question line (its keys: Right, Enter).
-  const Bytes savcfg = screens::SqzScreenBytes(screens::ComposeSavCfg());
   Bytes t3 = {kEga, 0x01, 0};
   Put(t3, AsType3(savcfg));
   out.Write("sqz_screen", "savcfg-type3-ega", t3);
@@ -321,7 +332,7 @@ int main(int argc, char** argv) {
   }
   const Seeds out{argv[1]};
   SqzScreenSeeds(out);
-  LibrarySeeds(out, screens::BuildScreenLibrary());
+  LibrarySeeds(out, Bytes(screens::LinkedLibrary().begin(), screens::LinkedLibrary().end()));
   SettingsSeeds(out);
   ProgramSeeds(out);
   FieldSeeds(out);

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <vector>
 
 namespace rore::screens {
@@ -14,29 +13,8 @@ constexpr Cell MakeCell(uint8_t ch, uint8_t attr) { return static_cast<Cell>(att
 constexpr uint8_t CellChar(Cell c) { return static_cast<uint8_t>(c & 0xFF); }
 constexpr uint8_t CellAttr(Cell c) { return static_cast<uint8_t>(c >> 8); }
 
-// Code page 437 characters the screens are drawn with.
-namespace cp437 {
-inline constexpr uint8_t kBlank = 0x20;
-inline constexpr uint8_t kArrowUp = 0x18;
-inline constexpr uint8_t kArrowDown = 0x19;
-inline constexpr uint8_t kVertical = 0xB3;        // │
-inline constexpr uint8_t kTeeRight = 0xB4;        // ┤
-inline constexpr uint8_t kDoubleTopRight = 0xB8;  // ╕
-inline constexpr uint8_t kTopRight = 0xBF;        // ┐
-inline constexpr uint8_t kBottomLeft = 0xC0;      // └
-inline constexpr uint8_t kTeeLeft = 0xC3;         // ├
-inline constexpr uint8_t kHorizontal = 0xC4;      // ─
-inline constexpr uint8_t kDoubleHorizontal = 0xCD;   // ═
-inline constexpr uint8_t kDoubleBottomLeft = 0xD4;   // ╘
-inline constexpr uint8_t kDoubleTopLeft = 0xD5;      // ╒
-inline constexpr uint8_t kDoubleBottomRight = 0xBE;  // ╛
-inline constexpr uint8_t kBottomRight = 0xD9;     // ┘
-inline constexpr uint8_t kTopLeft = 0xDA;         // ┌
-}  // namespace cp437
-
 // The cells of a screen rectangle, addressed by screen column and row
-// (1-based), as a screen designer lays them out. Writes outside the rectangle
-// are refused (they are faults in a screen description).
+// (1-based), as a screen shows them. Access outside the rectangle throws.
 class ScreenImage {
  public:
   ScreenImage(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, Cell fill);
@@ -53,17 +31,6 @@ class ScreenImage {
   std::span<const Cell> Cells() const { return cells_; }
 
   void Put(uint8_t col, uint8_t row, uint8_t ch, uint8_t attr);
-  void SetAttr(uint8_t col, uint8_t row, uint8_t attr);
-  // Text (code page 437 bytes) from (col, row) on one row.
-  void Text(uint8_t col, uint8_t row, std::string_view text, uint8_t attr);
-  // Text that must fill exactly the columns from `col` to `last`.
-  void TextIn(uint8_t col, uint8_t last, uint8_t row, std::string_view text, uint8_t attr);
-  // `ch` in every column from `from` to `to` of `row`.
-  void HLine(uint8_t row, uint8_t from, uint8_t to, uint8_t ch, uint8_t attr);
-  // `ch` in every row from `from` to `to` of `col`.
-  void VLine(uint8_t col, uint8_t from, uint8_t to, uint8_t ch, uint8_t attr);
-  // Every cell of the rectangle.
-  void Fill(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t ch, uint8_t attr);
 
   friend bool operator==(const ScreenImage&, const ScreenImage&) = default;
 

@@ -125,4 +125,26 @@ std::vector<uint8_t> MakeType4Screen(const SqzHeader& header, std::span<const ui
   return b;
 }
 
+std::vector<uint8_t> MakeType3Screen(const SqzHeader& header, std::span<const uint8_t> stream) {
+  std::vector<uint8_t> b(kType3HeaderSize, 0);
+  b.reserve(kType3HeaderSize + stream.size() + 4);
+  b[0] = kSqzSignature;
+  b[1] = kSqzType3;
+  b[type3::kY1] = header.y1;
+  b[type3::kX1] = header.x1;
+  b[type3::kY2] = header.y2;
+  b[type3::kX2] = header.x2;
+  b[type3::kBorder] = header.border;
+  b[type3::kMenuAttr] = header.menu_attr;
+  b[type3::kModeValue] = header.blink_mode;
+  b[type3::kFlags] = header.menu_flag ? 1 : 0;
+  b.insert(b.end(), stream.begin(), stream.end());
+  if (header.menu_flag) {
+    for (const uint8_t v : {header.menu_y1, header.menu_x1, header.menu_y2, header.menu_x2}) {
+      b.push_back(v);
+    }
+  }
+  return b;
+}
+
 }  // namespace rore::screens

@@ -107,4 +107,8 @@ std::optional<SqzHeader> ReadSqzHeader(std::span<const uint8_t> screen);
 // bytes 4-5, no GET area, FFh in byte 35), then the stream.
 std::vector<uint8_t> MakeType4Screen(const SqzHeader& header, std::span<const uint8_t> stream);
 
+// A type-3 screen: the 12-byte header (mode value from blink_mode as it is),
+// the stream, and with the menu flag set the menu rectangle after it.
+std::vector<uint8_t> MakeType3Screen(const SqzHeader& header, std::span<const uint8_t> stream);
+
 }  // namespace rore::screens

@@ -1,6 +1,8 @@
 #include "tools/sqzlib_commands.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,9 +15,10 @@
 #include <vector>
 
 #include "host/cp437.h"
-
 #include "screens/lib_format.h"
-#include "screens/library_screens.h"
+#include "tools/builtin_sources.h"
+#include "tools/screen_source.h"
+#include "tools/text_dump.h"
 
 namespace rore::tools {
 namespace {
@@ -23,24 +26,34 @@ namespace {
 using screens::SqzHeader;
 
 constexpr std::string_view kUsage =
-    "usage: sqzlib list [FILE]        the header and directory of a screen library\n"
-    "       sqzlib show NAME [FILE]   draw one of its screens in the terminal\n"
-    "       sqzlib build FILE         write the built-in library to FILE\n"
-    "       sqzlib cpp FILE           write the built-in library as a C++ source\n"
-    "Without FILE, the library built into the program is used.\n";
+    "usage: sqzlib list [FILE]                  the header and directory of a screen library\n"
+    "       sqzlib show NAME [FILE]             draw one of its screens in the terminal\n"
+    "       sqzlib build OUT.sl [SRC...]        build a library from screen sources\n"
+    "       sqzlib extract NAME [FILE]          write a screen as screen source\n"
+    "       sqzlib import DUMP.bin NAME [--rows A-B --columns C-D]\n"
+    "                                           write a text-mode dump as screen source\n"
+    "       sqzlib export NAME OUT.bin [FILE]   write a screen as a text-mode dump\n"
+    "       sqzlib cpp OUT.cpp FUNCTION [SRC...]\n"
+    "                                           build a library as a C++ source defining\n"
+    "                                           std::span<const uint8_t> FUNCTION()\n"
+    "FILE is a screen library, or a screen source when its name ends in .scr; without\n"
+    "FILE or SRC, the library built into rorerovi is used.\n";
 
-// No library can be larger than its 6-digit size field.
-constexpr std::streamsize kMaxFileBytes = screens::lib::kMaxBcd;
+// No library can be larger than its 6-digit size field; a source is text of
+// at most a hundred screens.
+constexpr size_t kMaxLibraryBytes = screens::lib::kMaxBcd;
+constexpr size_t kMaxSourceBytes = size_t{16} << 20;
+constexpr std::string_view kSourceSuffix = ".scr";
 
-struct Source {
+struct Loaded {
   std::vector<uint8_t> bytes;
   std::string label;  // for messages: the file name, or "built-in library"
 };
 
-bool ReadFile(const std::string& path, Source& src, std::ostream& err) {
+bool ReadFile(const std::string& path, size_t limit, Loaded& file, std::ostream& err) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    err << "sqzlib: " << path << " is a directory, not a screen library\n";
+    err << "sqzlib: " << path << " is a directory\n";
     return false;
   }
   std::ifstream in(path, std::ios::binary);
@@ -48,14 +61,13 @@ bool ReadFile(const std::string& path, Source& src, std::ostream& err) {
     err << "sqzlib: cannot open " << path << ": " << std::strerror(errno) << "\n";
     return false;
   }
-  src.label = path;
-  src.bytes.clear();
+  file.label = path;
+  file.bytes.clear();
   char buf[4096];
   while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    src.bytes.insert(src.bytes.end(), buf, buf + in.gcount());
-    if (static_cast<std::streamsize>(src.bytes.size()) > kMaxFileBytes) {
-      err << "sqzlib: " << path << ": too large to be a screen library (over "
-          << kMaxFileBytes << " bytes)\n";
+    file.bytes.insert(file.bytes.end(), buf, buf + in.gcount());
+    if (file.bytes.size() > limit) {
+      err << "sqzlib: " << path << ": too large (over " << limit << " bytes)\n";
       return false;
     }
   }
@@ -66,11 +78,76 @@ bool ReadFile(const std::string& path, Source& src, std::ostream& err) {
   return true;
 }
 
-bool LoadSource(std::span<const std::string_view> args, size_t file_arg, Source& src,
-                std::ostream& err) {
-  if (args.size() > file_arg) return ReadFile(std::string(args[file_arg]), src, err);
-  src.bytes = screens::BuildScreenLibrary();
-  src.label = "built-in library";
+bool IsSourceName(std::string_view path) {
+  return path.size() >= kSourceSuffix.size() &&
+         path.substr(path.size() - kSourceSuffix.size()) == kSourceSuffix;
+}
+
+std::string_view AsChars(const std::vector<uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The screens of one source text, or the first fault as FILE:LINE:COLUMN.
+std::optional<std::vector<SourceScreen>> ParseFile(std::string_view label, std::string_view text,
+                                                   std::ostream& err) {
+  SourceParse p = ParseScreenSource(text);
+  if (p.error) {
+    err << label << ":" << p.error->line << ":" << p.error->column << ": " << p.error->message << "\n";
+    return std::nullopt;
+  }
+  return std::move(p.screens);
+}
+
+// A library packed from sources given as (label, text), in their order.
+std::optional<std::vector<uint8_t>> PackSources(
+    std::span<const std::pair<std::string, std::string>> sources, std::ostream& err) {
+  std::vector<screens::LibBody> bodies;
+  for (const auto& [label, text] : sources) {
+    const auto screens = ParseFile(label, text, err);
+    if (!screens) return std::nullopt;
+    for (const SourceScreen& s : *screens) bodies.push_back({s.name, EncodeSourceScreen(s)});
+  }
+  try {
+    return screens::PackLibrary(bodies);
+  } catch (const std::exception& e) {
+    err << "sqzlib: " << e.what() << "\n";
+    return std::nullopt;
+  }
+}
+
+std::vector<std::pair<std::string, std::string>> BuiltInTexts() {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const EmbeddedSource& e : BuiltInSources()) texts.emplace_back(e.file, e.text);
+  return texts;
+}
+
+// The sources named in args[from...], or the built-in ones without any.
+std::optional<std::vector<uint8_t>> PackSourceArgs(std::span<const std::string_view> args,
+                                                   size_t from, std::ostream& err) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  if (args.size() <= from) {
+    texts = BuiltInTexts();
+  } else {
+    for (const std::string_view path : args.subspan(from)) {
+      Loaded file;
+      if (!ReadFile(std::string(path), kMaxSourceBytes, file, err)) return std::nullopt;
+      texts.emplace_back(file.label, std::string(AsChars(file.bytes)));
+    }
+  }
+  return PackSources(texts, err);
+}
+
+// FILE as a library: a library file as it is, a source file (.scr) packed,
+// or without FILE the built-in library.
+bool LoadLibrary(std::span<const std::string_view> args, size_t file_arg, Loaded& lib,
+                 std::ostream& err) {
+  if (args.size() > file_arg && !IsSourceName(args[file_arg])) {
+    return ReadFile(std::string(args[file_arg]), kMaxLibraryBytes, lib, err);
+  }
+  const auto packed = PackSourceArgs(args.subspan(0, std::min(args.size(), file_arg + 1)), file_arg, err);
+  if (!packed) return false;
+  lib.bytes = *packed;
+  lib.label = args.size() > file_arg ? std::string(args[file_arg]) : "built-in library";
   return true;
 }
 
@@ -101,10 +178,6 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::o
   return true;
 }
 
-std::string_view AsChars(const std::vector<uint8_t>& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 std::string KindName(const SqzHeader& h) {
   switch (h.kind) {
     case screens::kind::kWindow: return "window";
@@ -123,7 +196,7 @@ std::string Rectangle(const SqzHeader& h) {
 }
 
 // The validated library, or a message on err.
-std::optional<screens::LibraryInfo> ReadValidLibrary(const Source& src, std::ostream& err) {
+std::optional<screens::LibraryInfo> ReadValidLibrary(const Loaded& src, std::ostream& err) {
   screens::LibraryRead read = screens::ReadLibrary(src.bytes);
   if (!read.info) {
     err << "sqzlib: " << src.label << ": not a valid screen library: " << read.error << "\n";
@@ -145,8 +218,8 @@ int List(std::span<const std::string_view> args, std::ostream& out, std::ostream
     err << kUsage;
     return kExitUsage;
   }
-  Source src;
-  if (!LoadSource(args, 1, src, err)) return kExitFailed;
+  Loaded src;
+  if (!LoadLibrary(args, 1, src, err)) return kExitFailed;
   const std::optional<screens::LibraryInfo> info = ReadValidLibrary(src, err);
   if (!info) return kExitFailed;
 
@@ -195,19 +268,23 @@ std::string Sgr(uint8_t attr, bool blink_mode) {
   return s;
 }
 
-int Show(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-  if (args.size() < 2 || args.size() > 3) {
-    err << kUsage;
-    return kExitUsage;
-  }
-  Source src;
-  if (!LoadSource(args, 2, src, err)) return kExitFailed;
-  if (!ReadValidLibrary(src, err)) return kExitFailed;
+// A screen of FILE (a library, a source or the built-in library) by the
+// name the toolkit would look up: its first 8 characters in upper case.
+struct FoundScreen {
+  std::string name;  // as the directory has it
+  std::vector<uint8_t> body;
+};
 
-  // The key as the toolkit forms it: 8 characters, upper case, blank-padded.
+std::optional<FoundScreen> FindScreen(std::span<const std::string_view> args, size_t name_arg,
+                                      size_t file_arg, std::ostream& err) {
+  Loaded src;
+  if (!LoadLibrary(args, file_arg, src, err)) return std::nullopt;
+  const std::optional<screens::LibraryInfo> info = ReadValidLibrary(src, err);
+  if (!info) return std::nullopt;
+
   screens::LibKey key;
   key.fill(' ');
-  const std::string_view name = args[1];
+  const std::string_view name = args[name_arg];
   for (size_t i = 0; i < key.size() && i < name.size(); ++i) {
     const char ch = name[i];
     key[i] = static_cast<uint8_t>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
@@ -215,16 +292,45 @@ int Show(std::span<const std::string_view> args, std::ostream& out, std::ostream
   const screens::LibSearch found = screens::FindLibScreen(src.bytes, key);
   if (!found.found) {
     err << "sqzlib: " << src.label << ": no screen named " << name << "\n";
-    return kExitFailed;
+    return std::nullopt;
   }
-  const CheckedScreen c = CheckScreen(found.screen);
+  const size_t offset = static_cast<size_t>(found.screen.data() - src.bytes.data());
+  for (const screens::LibEntryInfo& e : info->entries) {
+    if (e.offset != offset) continue;
+    const auto at = src.bytes.begin() + static_cast<std::ptrdiff_t>(e.offset);
+    return FoundScreen{e.name, std::vector<uint8_t>(at, at + e.size)};
+  }
+  return std::nullopt;  // the search and the directory agree on a valid library
+}
+
+// The screen of FILE as a source screen, or a message on err.
+std::optional<SourceScreen> FindSourceScreen(std::span<const std::string_view> args,
+                                             size_t name_arg, size_t file_arg, std::ostream& err) {
+  const std::optional<FoundScreen> found = FindScreen(args, name_arg, file_arg, err);
+  if (!found) return std::nullopt;
+  BodySource b = SourceFromBody(found->name, found->body);
+  if (!b.screen) {
+    err << "sqzlib: screen " << found->name << ": " << b.error << "\n";
+    return std::nullopt;
+  }
+  return std::move(b.screen);
+}
+
+int Show(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  if (args.size() < 2 || args.size() > 3) {
+    err << kUsage;
+    return kExitUsage;
+  }
+  const std::optional<FoundScreen> found = FindScreen(args, 1, 2, err);
+  if (!found) return kExitFailed;
+  const CheckedScreen c = CheckScreen(found->body);
   const SqzHeader& h = *c.header;
   const bool blink_mode = h.IsWindow() || h.blink_mode != screens::kModeBrightBackgrounds;
   // A window keeps its place across the columns; a full screen starts at the left.
   const size_t indent = h.IsWindow() ? h.x1 - 1u : 0;
   const size_t width = h.IsWindow() ? c.width : 80;
 
-  out << name << ": " << KindName(h) << ", " << Rectangle(h) << ", " << c.decoded.cells.size()
+  out << args[1] << ": " << KindName(h) << ", " << Rectangle(h) << ", " << c.decoded.cells.size()
       << " cells, stream " << c.decoded.consumed << " bytes\n";
   std::string line;
   for (size_t at = 0; at < c.decoded.cells.size(); at += width) {
@@ -243,83 +349,149 @@ int Show(std::span<const std::string_view> args, std::ostream& out, std::ostream
 }
 
 int Build(std::span<const std::string_view> args, std::ostream& err) {
-  if (args.size() != 2) {
+  if (args.size() < 2) {
     err << kUsage;
     return kExitUsage;
   }
-  const std::vector<uint8_t> library = screens::BuildScreenLibrary();
-  return WriteFileAtomically(std::string(args[1]), AsChars(library), err) ? kExitOk : kExitFailed;
+  const std::optional<std::vector<uint8_t>> library = PackSourceArgs(args, 2, err);
+  if (!library) return kExitFailed;
+  return WriteFileAtomically(std::string(args[1]), AsChars(*library), err) ? kExitOk : kExitFailed;
+}
+
+int Extract(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  if (args.size() < 2 || args.size() > 3) {
+    err << kUsage;
+    return kExitUsage;
+  }
+  const std::optional<SourceScreen> screen = FindSourceScreen(args, 1, 2, err);
+  if (!screen) return kExitFailed;
+  out << WriteScreenSource(*screen);
+  return kExitOk;
+}
+
+int Export(std::span<const std::string_view> args, std::ostream& err) {
+  if (args.size() < 3 || args.size() > 4) {
+    err << kUsage;
+    return kExitUsage;
+  }
+  const std::optional<SourceScreen> screen = FindSourceScreen(args, 1, 3, err);
+  if (!screen) return kExitFailed;
+  const std::vector<uint8_t> dump = DumpScreen(*screen);
+  return WriteFileAtomically(std::string(args[2]), AsChars(dump), err) ? kExitOk : kExitFailed;
+}
+
+// "A-B" as two numbers of 1 to 255.
+std::optional<std::pair<uint8_t, uint8_t>> OptionRange(std::string_view s) {
+  const size_t dash = s.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  auto number = [](std::string_view t) -> std::optional<uint8_t> {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size() || v < 1 || v > 255) return std::nullopt;
+    return static_cast<uint8_t>(v);
+  };
+  const auto a = number(s.substr(0, dash)), b = number(s.substr(dash + 1));
+  if (!a || !b) return std::nullopt;
+  return std::pair{*a, *b};
+}
+
+int Import(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  std::pair<uint8_t, uint8_t> rows{}, columns{};
+  bool have_rows = false, have_columns = false;
+  std::vector<std::string_view> plain;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const bool is_rows = args[i] == "--rows", is_columns = args[i] == "--columns";
+    if (!is_rows && !is_columns) {
+      plain.push_back(args[i]);
+      continue;
+    }
+    if (i + 1 == args.size() || !OptionRange(args[i + 1])) {
+      err << "sqzlib: " << args[i] << " takes FIRST-LAST\n" << kUsage;
+      return kExitUsage;
+    }
+    (is_rows ? rows : columns) = *OptionRange(args[++i]);
+    (is_rows ? have_rows : have_columns) = true;
+  }
+  if (plain.size() != 2 || have_rows != have_columns) {
+    err << kUsage;
+    return kExitUsage;
+  }
+  const std::string_view name = plain[1];
+  if (name.empty() || name.size() > screens::lib::kNameSize) {
+    err << "sqzlib: a screen name has 1 to 8 characters\n";
+    return kExitUsage;
+  }
+  Loaded dump;
+  if (!ReadFile(std::string(plain[0]), kMaxLibraryBytes, dump, err)) return kExitFailed;
+  std::optional<DumpRect> rect;
+  if (have_rows) rect = DumpRect{rows.first, columns.first, rows.second, columns.second};
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  const DumpImport imported = ScreenFromDump(dump.bytes, upper, rect);
+  if (!imported.screen) {
+    err << "sqzlib: " << dump.label << ": " << imported.error << "\n";
+    return kExitFailed;
+  }
+  const std::string text = WriteScreenSource(*imported.screen);
+  // The name must read back: a source refuses blanks and control characters.
+  if (ParseScreenSource(text).error) {
+    err << "sqzlib: \"" << name << "\" cannot name a screen (printable ASCII without blanks)\n";
+    return kExitUsage;
+  }
+  out << text;
+  return kExitOk;
+}
+
+// A qualified C++ name: identifiers joined by "::".
+bool IsFunctionName(std::string_view name) {
+  if (name.empty()) return false;
+  size_t at = 0;
+  while (true) {
+    const size_t end = std::min(name.find("::", at), name.size());
+    const std::string_view id = name.substr(at, end - at);
+    if (id.empty() || (id[0] >= '0' && id[0] <= '9')) return false;
+    for (char c : id) {
+      if (!(c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+        return false;
+      }
+    }
+    if (end == name.size()) return true;
+    at = end + 2;
+  }
 }
 
 int Cpp(std::span<const std::string_view> args, std::ostream& err) {
-  if (args.size() != 2) {
+  if (args.size() < 3) {
     err << kUsage;
     return kExitUsage;
   }
-  const std::vector<uint8_t> library = screens::BuildScreenLibrary();
+  const std::string_view function = args[2];
+  if (!IsFunctionName(function)) {
+    err << "sqzlib: \"" << function << "\" is not a C++ function name\n";
+    return kExitUsage;
+  }
+  const std::optional<std::vector<uint8_t>> library = PackSourceArgs(args, 3, err);
+  if (!library) return kExitFailed;
+  const size_t last = function.rfind("::");
+  const std::string_view space = last == std::string_view::npos ? "" : function.substr(0, last);
+  const std::string_view leaf = last == std::string_view::npos ? function : function.substr(last + 2);
   std::ostringstream src;
-  src << "// Generated by sqzlib from the screen descriptions: the program's screen\n"
-         "// library, composed, encoded and packed at build time.\n"
-         "#include \"screens/linked_library.h\"\n\n"
-         "namespace rore::screens {\nnamespace {\n\n"
-      << "constexpr uint8_t kLibrary[" << library.size() << "] = {";
-  for (size_t i = 0; i < library.size(); ++i) {
-    src << (i % 16 == 0 ? "\n    " : " ") << "0x" << std::hex << std::setw(2)
-        << std::setfill('0') << int{library[i]} << ",";
+  src << "// Generated by sqzlib: a screen library, encoded and packed at build time.\n"
+         "#include <cstdint>\n#include <span>\n\n";
+  if (!space.empty()) src << "namespace " << space << " {\n";
+  src << "namespace {\n\nconstexpr uint8_t kLibrary[" << library->size() << "] = {";
+  for (size_t i = 0; i < library->size(); ++i) {
+    src << (i % 16 == 0 ? "\n    " : " ") << "0x" << std::hex << std::setw(2) << std::setfill('0')
+        << int{(*library)[i]} << ",";
   }
   src << std::dec << "\n};\n\n}  // namespace\n\n"
-      << "std::span<const uint8_t> LinkedLibrary() { return kLibrary; }\n\n"
-      << "}  // namespace rore::screens\n";
+      << "std::span<const uint8_t> " << leaf << "();\n"
+      << "std::span<const uint8_t> " << leaf << "() { return kLibrary; }\n";
+  if (!space.empty()) src << "\n}  // namespace " << space << "\n";
   return WriteFileAtomically(std::string(args[1]), src.str(), err) ? kExitOk : kExitFailed;
 }
 
 }  // namespace
-
-CheckedScreen CheckScreen(std::span<const uint8_t> body) {
-  CheckedScreen c;
-  c.header = screens::ReadSqzHeader(body);
-  if (!c.header) {
-    c.error = "not an SQZ screen of type 3 or 4 (or shorter than its header)";
-    return c;
-  }
-  const SqzHeader& h = *c.header;
-  if (h.stream_offset > body.size()) {
-    c.error = "its cell stream would start at byte " + std::to_string(h.stream_offset) +
-              ", past the end of its " + std::to_string(body.size()) + " bytes";
-    return c;
-  }
-  if (h.IsWindow()) {
-    if (h.x1 < 1 || h.y1 < 1 || h.x2 < h.x1 || h.y2 < h.y1 || h.x2 > 80) {
-      c.error = "its rectangle (" + Rectangle(h) + ") is not on the screen";
-      return c;
-    }
-    c.width = static_cast<uint16_t>(h.x2 - h.x1 + 1);
-    c.rows = static_cast<uint16_t>(h.y2 - h.y1 + 1);
-  } else {
-    const std::optional<uint16_t> count = screens::KindCellCount(h.kind);
-    if (!count) {
-      c.error = "unknown screen kind " + std::to_string(h.kind);
-      return c;
-    }
-    c.width = *count;
-    c.rows = 1;
-  }
-  const std::span<const uint8_t> stream = body.subspan(h.stream_offset);
-  c.decoded = screens::DecodeSqzCells(stream, c.width, c.rows);
-  if (c.decoded.overrun) {
-    c.error = "a code of its cell stream runs past the end of a row";
-  } else if (!c.decoded.complete) {
-    c.error = "its cell stream ends before its " + std::to_string(size_t{c.width} * c.rows) +
-              " cells are decoded";
-  } else if (h.stream_length && *h.stream_length != c.decoded.consumed) {
-    c.error = "its header gives a stream of " + std::to_string(*h.stream_length) +
-              " bytes, its cells take " + std::to_string(c.decoded.consumed);
-  } else if (h.type == screens::kSqzType3 && h.menu_flag &&
-             stream.size() - c.decoded.consumed < 4) {
-    c.error = "its menu rectangle is missing after the cell stream";
-  }
-  return c;
-}
 
 int RunSqzlib(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
@@ -331,6 +503,9 @@ int RunSqzlib(std::span<const std::string_view> args, std::ostream& out, std::os
     if (command == "list") return List(args, out, err);
     if (command == "show") return Show(args, out, err);
     if (command == "build") return Build(args, err);
+    if (command == "extract") return Extract(args, out, err);
+    if (command == "import") return Import(args, out, err);
+    if (command == "export") return Export(args, err);
     if (command == "cpp") return Cpp(args, err);
   } catch (const std::exception& e) {
     err << "sqzlib: " << e.what() << "\n";

@@ -8,6 +8,7 @@
 
 #include "screens/sqz_format.h"
 #include "screens/sqz_stream.h"
+#include "tools/screen_body.h"
 
 namespace rore::tools {
 
@@ -16,22 +17,18 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // a file that cannot be read, written or used
 inline constexpr int kExitUsage = 2;
 
-// One screen body checked whole: a readable header, a rectangle on the
-// screen or a known full-screen kind, and a stream that holds every cell with
-// no code crossing a row's end.
-struct CheckedScreen {
-  std::optional<screens::SqzHeader> header;
-  uint16_t width = 0, rows = 0;  // the decoded layout (a full screen: one row of its cells)
-  screens::DecodedCells decoded;
-  std::string error;  // empty when the screen is whole
-};
-CheckedScreen CheckScreen(std::span<const uint8_t> body);
-
 // sqzlib with its arguments (the program name left off):
-//   list [FILE]       the header and directory of FILE or the built-in library
-//   show NAME [FILE]  draws a screen in ANSI colours
-//   build FILE        writes the built-in library to FILE
-//   cpp FILE          writes the built-in library as a C++ source (used by the build)
+//   list [FILE]                  the header and directory of a library
+//   show NAME [FILE]             draws a screen in ANSI colours
+//   build OUT [SRC...]           packs screen sources into a library file
+//   extract NAME [FILE]          writes a screen as screen source on `out`
+//   import DUMP NAME [--rows A-B --columns C-D]
+//                                writes a text-mode dump as screen source
+//   export NAME OUT [FILE]       writes a screen as a text-mode dump
+//   cpp OUT FUNCTION [SRC...]    packs sources into a C++ source (used by builds)
+// FILE is a library, or a screen source when it ends in .scr; without FILE
+// or SRC, the sources built into sqzlib (rorerovi's screens) are used.
+// Nothing is written when a source has a fault.
 // Returns the exit code.
 int RunSqzlib(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 

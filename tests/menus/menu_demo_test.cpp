@@ -6,7 +6,6 @@
 
 #include "examples/demo_library.h"
 #include "examples/menu_demo.h"
-#include "examples/menu_demo_screens.h"
 #include "host/scripted_host.h"
 #include "pc/key_codes.h"
 #include "pc/machine.h"
@@ -78,12 +77,10 @@ TEST(DemoLibrary, HoldsBothScreensWithTheirMenus) {
   const screens::LibraryRead read = screens::ReadLibrary(DemoLibrary());
   ASSERT_TRUE(read.info) << read.error;
   ASSERT_EQ(read.info->entries.size(), 2u);
-  // The linked library is what the screen descriptions build now.
-  const std::span<const uint8_t> linked = DemoLibrary();
-  EXPECT_EQ(std::vector<uint8_t>(linked.begin(), linked.end()), BuildDemoLibrary());
-  for (const screens::LibraryScreen& s : DemoScreens()) {
-    SCOPED_TRACE(s.name);
-    const std::optional<screens::SqzHeader> h = screens::ReadSqzHeader(screens::SqzScreenBytes(s));
+  for (const screens::LibEntryInfo& e : read.info->entries) {
+    SCOPED_TRACE(e.name);
+    const std::optional<screens::SqzHeader> h =
+        screens::ReadSqzHeader(DemoLibrary().subspan(e.offset, e.size));
     ASSERT_TRUE(h);
     EXPECT_TRUE(h->menu_flag);
   }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "screens/lib_format.h"
-#include "screens/library_screens.h"
 #include "screens/linked_library.h"
 #include "screens/screen_library.h"
 #include "screens/sqz_stream.h"
+#include "tests/screens/screens_fixture.h"
+#include "tools/screen_source.h"
 
 namespace rore::screens {
 namespace {
@@ -34,14 +37,37 @@ constexpr Expect kScreens[] = {
     {"SAVCFG", kind::kWindow, 6, 26, 9, 48, 0x70, 92, 106},
 };
 
-TEST(LinkedLibrary, IsTheLibraryComposedFromTheDescriptions) {
-  const std::vector<uint8_t> built = BuildScreenLibrary();
+// The five screen sources of the source tree, in library order.
+std::vector<tools::SourceScreen> SourceScreens() {
+  std::vector<tools::SourceScreen> screens;
+  for (const char* file : {"atrcht", "display", "hlpscrn", "savcfg", "cfgmain"}) {
+    std::ifstream in(std::string(RORE_SCREEN_SOURCE_DIR) + "/" + file + ".scr", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    tools::SourceParse p = tools::ParseScreenSource(text);
+    EXPECT_FALSE(p.error) << file << ":" << p.error->line << ":" << p.error->column << ": "
+                          << p.error->message;
+    for (tools::SourceScreen& s : p.screens) screens.push_back(std::move(s));
+  }
+  return screens;
+}
+
+// The library linked into the program is the one the sources make, and the
+// one made before they were sources (5,194 bytes of streams).
+TEST(LinkedLibrary, IsBuiltFromTheScreenSources) {
+  std::vector<LibBody> bodies;
+  for (const tools::SourceScreen& s : SourceScreens()) {
+    bodies.push_back({s.name, tools::EncodeSourceScreen(s)});
+  }
+  ASSERT_EQ(bodies.size(), 5u);
+  const std::vector<uint8_t> built = PackLibrary(bodies);
   EXPECT_TRUE(std::equal(built.begin(), built.end(), LinkedLibrary().begin(),
                          LinkedLibrary().end()));
+  EXPECT_EQ(built.size(), 6920u);
+  EXPECT_EQ(built.size() - lib::kBodies - 5 * kType4HeaderSize, 5194u);
 }
 
 TEST(LinkedLibrary, EachScreenDecodesToItsCellsAndConsumesItsStream) {
-  const std::vector<LibraryScreen> composed = LibraryScreens();
+  const std::vector<tools::SourceScreen> composed = SourceScreens();
   ASSERT_EQ(composed.size(), std::size(kScreens));
   for (const Expect& e : kScreens) {
     SCOPED_TRACE(e.name);
@@ -70,10 +96,9 @@ TEST(LinkedLibrary, EachScreenDecodesToItsCellsAndConsumesItsStream) {
     EXPECT_LE(d.consumed, e.max_stream);
 
     const auto it = std::find_if(composed.begin(), composed.end(),
-                                 [&](const LibraryScreen& s) { return s.name == e.name; });
+                                 [&](const tools::SourceScreen& s) { return s.name == e.name; });
     ASSERT_NE(it, composed.end());
-    EXPECT_TRUE(std::equal(d.cells.begin(), d.cells.end(), it->image.Cells().begin(),
-                           it->image.Cells().end()));
+    EXPECT_EQ(d.cells, it->cells);
   }
 }
 
@@ -113,12 +138,13 @@ TEST(LinkedLibrary, HeaderAndDirectory) {
 }
 
 // A few cells of each screen against the texts the screens show.
-TEST(LibraryScreens, CellsAgainstTheirTexts) {
-  const ScreenImage cfg = ComposeCfgMain().image;
-  const ScreenImage atr = ComposeAtrCht().image;
-  const ScreenImage hlp = ComposeHlpScrn().image;
-  const ScreenImage dsp = ComposeDisplay().image;
-  const ScreenImage sav = ComposeSavCfg().image;
+TEST(LibraryScreens, CellsAgainstWhatTheScreensShow) {
+  using test::LibraryImage;
+  const ScreenImage cfg = LibraryImage("cfgmain");
+  const ScreenImage atr = LibraryImage("atrcht");
+  const ScreenImage hlp = LibraryImage("hlpscrn");
+  const ScreenImage dsp = LibraryImage("display");
+  const ScreenImage sav = LibraryImage("savcfg");
   struct Case {
     const char* what;
     const ScreenImage& img;

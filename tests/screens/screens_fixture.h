@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/scripted_host.h"
@@ -9,7 +12,10 @@
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "pc/profile.h"
+#include "screens/lib_format.h"
+#include "screens/linked_library.h"
 #include "screens/screen_image.h"
+#include "screens/screen_library.h"
 #include "screens/sqz_format.h"
 #include "screens/sqz_renderer.h"
 #include "screens/sqz_stream.h"
@@ -110,6 +116,29 @@ inline std::vector<uint8_t> Type3(uint8_t top, uint8_t left, uint8_t bottom, uin
                             border, menu_attr, mode_value, 0, 0, flags};
   b.insert(b.end(), stream.bytes.begin(), stream.bytes.end());
   return b;
+}
+
+// The cells a screen of the linked library shows, decoded from its body and
+// placed where it is drawn (a full screen of 25 rows from row 1).
+inline ScreenImage LibraryImage(std::string_view name) {
+  const LibSearch found = FindLibScreen(LinkedLibrary(), FormLibKey(name));
+  if (!found.found) throw std::invalid_argument("no library screen " + std::string(name));
+  const SqzHeader h = *ReadSqzHeader(found.screen);
+  const bool window = h.IsWindow();
+  const uint8_t left = window ? h.x1 : 1, top = window ? h.y1 : 1;
+  const uint8_t right = window ? h.x2 : 80;
+  const uint8_t bottom = window ? h.y2 : static_cast<uint8_t>(*KindCellCount(h.kind) / 80);
+  const uint16_t width = static_cast<uint16_t>(right - left + 1);
+  const uint16_t height = static_cast<uint16_t>(bottom - top + 1);
+  const DecodedCells d = DecodeSqzCells(found.screen.subspan(h.stream_offset),
+                                        window ? width : static_cast<uint16_t>(width * height),
+                                        window ? height : 1);
+  ScreenImage img(left, top, right, bottom, 0);
+  for (size_t i = 0; i < d.cells.size(); ++i) {
+    img.Put(static_cast<uint8_t>(left + i % width), static_cast<uint8_t>(top + i / width),
+            CellChar(d.cells[i]), CellAttr(d.cells[i]));
+  }
+  return img;
 }
 
 }  // namespace rore::screens::test

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "pc/registers.h"
-#include "screens/library_screens.h"
 #include "screens/linked_library.h"
 #include "screens/screen_library.h"
 #include "tests/screens/screens_fixture.h"
@@ -44,16 +43,15 @@ void ExpectDrawn(const Toolkit& tk, const std::vector<Cell>& before, const Scree
 
 struct ScreenCase {
   const char* name;
-  LibraryScreen (*compose)();
   std::vector<Rect> shadow;  // with shadows on
 };
 
 const ScreenCase kLibraryScreens[] = {
-    {"atrcht", ComposeAtrCht, {{73, 4, 74, 12}, {10, 13, 74, 13}}},
-    {"cfgmain", ComposeCfgMain, {}},
-    {"display", ComposeDisplay, {{3, 14, 80, 14}}},
-    {"HlpScrn", ComposeHlpScrn, {}},
-    {"savcfg", ComposeSavCfg, {{49, 7, 50, 9}, {28, 10, 50, 10}}},
+    {"atrcht", {{73, 4, 74, 12}, {10, 13, 74, 13}}},
+    {"cfgmain", {}},
+    {"display", {{3, 14, 80, 14}}},
+    {"HlpScrn", {}},
+    {"savcfg", {{49, 7, 50, 9}, {28, 10, 50, 10}}},
 };
 
 TEST(PopLibMem, DrawsEachScreenWithoutShadows) {
@@ -63,7 +61,7 @@ TEST(PopLibMem, DrawsEachScreenWithoutShadows) {
     tk.Paint();
     const std::vector<Cell> before = tk.Snapshot();
     PopLibMem(tk.renderer, LinkedLibrary(), c.name);
-    ExpectDrawn(tk, before, c.compose().image, {});
+    ExpectDrawn(tk, before, LibraryImage(c.name), {});
   }
 }
 
@@ -75,7 +73,7 @@ TEST(PopLibMem, WindowsCastTheirShadowsWithShadowsOn) {
     tk.Paint();
     const std::vector<Cell> before = tk.Snapshot();
     PopLibMem(tk.renderer, LinkedLibrary(), c.name);
-    ExpectDrawn(tk, before, c.compose().image, c.shadow);
+    ExpectDrawn(tk, before, LibraryImage(c.name), c.shadow);
   }
 }
 
@@ -155,7 +153,7 @@ TEST(PopLibMem, SwitchesAnExtendedDisplayBackTo25Rows) {
       ASSERT_EQ(tk.machine.ActiveScreen().rows, adapter == Adapter::kVgaColor ? 50 : 43);
       PopLibMem(tk.renderer, LinkedLibrary(), c.name);
       EXPECT_EQ(tk.machine.ActiveScreen().rows, 25);
-      const ScreenImage img = c.compose().image;
+      const ScreenImage img = LibraryImage(c.name);
       EXPECT_EQ(tk.At(img.Left(), img.Top()), img.At(img.Left(), img.Top()));
     }
   }
@@ -177,7 +175,7 @@ TEST(PopLibMem, AMultitaskerRefreshesTheRealScreenFromItsShadowBuffer) {
   ASSERT_TRUE(tk.video.settings.ShadowBuffer);
   PopLibMem(tk.renderer, LinkedLibrary(), "savcfg");
   const pc::FarPtr real = tk.machine.ActiveScreen().base;
-  const ScreenImage img = ComposeSavCfg().image;
+  const ScreenImage img = LibraryImage("savcfg");
   EXPECT_EQ(tk.At(31, 8), img.At(31, 8));  // in the shadow buffer
   EXPECT_EQ(tk.machine.PeekWord(real + (7 * 160 + 30 * 2)), img.At(31, 8));  // and on the screen
 }

@@ -1,0 +1,31 @@
+# rorerovi_add_screen_library(<target> FUNCTION <name> SOURCES <file.scr>...)
+#
+# A static library <target> that defines `std::span<const uint8_t> <name>()`
+# (a qualified name such as app::Screens): the screen library sqzlib packs
+# from the screen sources, in the order given, rebuilt whenever one of them
+# changes. Declare the function in a header of your own and link <target>.
+function(rorerovi_add_screen_library target)
+  cmake_parse_arguments(S "" "FUNCTION" "SOURCES" ${ARGN})
+  if(NOT S_FUNCTION OR NOT S_SOURCES)
+    message(FATAL_ERROR "rorerovi_add_screen_library(${target}) needs FUNCTION and SOURCES")
+  endif()
+  if(TARGET rorerovi::sqzlib)
+    set(tool rorerovi::sqzlib)
+  else()
+    set(tool sqzlib)
+  endif()
+  set(sources "")
+  foreach(src IN LISTS S_SOURCES)
+    get_filename_component(abs "${src}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND sources "${abs}")
+  endforeach()
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_screens.cpp")
+  add_custom_command(
+    OUTPUT "${out}"
+    COMMAND "$<TARGET_FILE:${tool}>" cpp "${out}" "${S_FUNCTION}" ${sources}
+    DEPENDS ${tool} ${sources}
+    COMMENT "Building the screen library of ${target}"
+    VERBATIM)
+  add_library(${target} STATIC "${out}")
+  target_compile_features(${target} PUBLIC cxx_std_20)
+endfunction()
