@@ -97,6 +97,8 @@ struct SqzHeader {
   // (y2 - y1 + 1) * (x2 - x1 + 1) in 16 bits, as the multitasker refresh takes it.
   uint16_t CellCount16() const;
   bool IsWindow() const { return kind == kind::kWindow; }
+
+  friend bool operator==(const SqzHeader&, const SqzHeader&) = default;
 };
 
 // Reads the header of a type-3 or type-4 screen; nullopt when the data does

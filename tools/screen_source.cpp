@@ -270,6 +270,9 @@ class Reader {
       Section(no, key);
       return;
     }
+    if (mode_ == Mode::kLegend) {
+      Fail(no, 1, "a legend entry is a character and an attribute in two hex digits");
+    }
     if (mode_ != Mode::kHeader || layers_started_) {
       Fail(no, 1, "header values come before the legend and the layers");
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -9,6 +11,7 @@
 
 #include "screens/lib_format.h"
 #include "screens/linked_library.h"
+#include "tools/screen_source.h"
 #include "tools/sqzlib_commands.h"
 
 namespace rore::tools {
@@ -141,6 +144,248 @@ TEST_F(SqzlibFiles, FileAndUsageErrors) {
     const Outcome r = Sqzlib(args);
     EXPECT_EQ(r.code, kExitUsage);
     EXPECT_NE(r.err.find("usage:"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace rore::tools
+
+namespace rore::tools {
+namespace {
+
+// A small window in screen source: every header value, a legend, two layers.
+constexpr std::string_view kTiny =
+    "# a small window\n"           // 1
+    "screen: TINY\n"               // 2
+    "type: 4\n"                    // 3
+    "kind: window\n"               // 4
+    "rows: 2-3\n"                  // 5
+    "columns: 5-8\n"               // 6
+    "row-mode: 25\n"               // 7
+    "border: 0\n"                  // 8
+    "backgrounds: blink\n"         // 9
+    "menu: off\n"                  // 10
+    "menu-attribute: 70\n"         // 11
+    "legend:\n"                    // 12
+    "  w 4F  white on red\n"       // 13
+    "  b 07\n"                     // 14
+    "text:\n"                      // 15
+    "|\u250C\u2500\u2500\u2510|\n"  // 16 ┌──┐
+    "|\u2514\u2500x\u2518|\n"       // 17 └─x┘
+    "attributes:\n"                // 18
+    "|wwww|\n"                     // 19
+    "|wbbw|\n";                    // 20
+
+class SqzlibSources : public SqzlibFiles {
+ protected:
+  std::string WriteText(const std::string& name, std::string_view text) {
+    return Write(name, std::vector<uint8_t>(text.begin(), text.end()));
+  }
+  std::string ReadText(const std::string& path) {
+    const std::vector<uint8_t> b = Read(path);
+    return {b.begin(), b.end()};
+  }
+  // The body of NAME in a library file.
+  std::vector<uint8_t> Body(const std::vector<uint8_t>& lib, std::string_view name) {
+    const screens::LibraryRead read = screens::ReadLibrary(lib);
+    for (const screens::LibEntryInfo& e : read.info->entries) {
+      if (e.name == name) return {lib.begin() + e.offset, lib.begin() + e.offset + e.size};
+    }
+    ADD_FAILURE() << "no " << name;
+    return {};
+  }
+};
+
+std::string Replace(std::string_view text, std::string_view from, std::string_view to) {
+  std::string s(text);
+  const size_t at = s.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return s.replace(at, from.size(), to);
+}
+
+TEST_F(SqzlibSources, ASourceBuildsItsCells) {
+  const std::string lib = (dir_ / "tiny.sl").string();
+  const Outcome r = Sqzlib({"build", lib, WriteText("tiny.scr", kTiny)});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  const std::vector<uint8_t> body = Body(Read(lib), "TINY");
+  const CheckedScreen c = CheckScreen(body);
+  ASSERT_TRUE(c.error.empty()) << c.error;
+  EXPECT_EQ(c.header->menu_attr, 0x70);
+  EXPECT_EQ((std::array{c.header->y1, c.header->x1, c.header->y2, c.header->x2}),
+            (std::array<uint8_t, 4>{2, 5, 3, 8}));
+  const std::vector<screens::Cell> want = {0x4FDA, 0x4FC4, 0x4FC4, 0x4FBF,
+                                           0x4FC0, 0x07C4, 0x0778, 0x4FD9};
+  EXPECT_EQ(c.decoded.cells, want);
+}
+
+// Variants of the same screen that read the same: CRLF line ends, comments
+// and blank lines, keys in another order, the defaults left out.
+TEST_F(SqzlibSources, LayoutVariantsReadTheSame) {
+  const SourceParse plain = ParseScreenSource(kTiny);
+  ASSERT_FALSE(plain.error);
+  std::string crlf;
+  for (char c : kTiny) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string variants[] = {
+      crlf,
+      Replace(kTiny, "type: 4\n", "\n# the type\ntype: 4\n\n"),
+      Replace(Replace(kTiny, "rows: 2-3\n", ""), "menu-attribute: 70\n", "menu-attribute: 70\nrows: 2-3\n"),
+      Replace(Replace(Replace(kTiny, "border: 0\n", ""), "menu: off\n", ""), "row-mode: 25\n", ""),
+  };
+  for (const std::string& v : variants) {
+    const SourceParse p = ParseScreenSource(v);
+    ASSERT_FALSE(p.error) << p.error->line << ":" << p.error->column << " " << p.error->message << "\n" << v;
+    EXPECT_EQ(p.screens, plain.screens) << v;
+  }
+}
+
+TEST_F(SqzlibSources, MalformedSourcesGiveOneErrorLineAndWriteNothing) {
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t line, column;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a short row", Replace(kTiny, "|\u2514\u2500x\u2518|", "|\u2514\u2500\u2518|"), 17, 5, "short row"},
+      {"a long row", Replace(kTiny, "|wwww|", "|wwwww|"), 19, 6, "long row"},
+      {"no closing bar", Replace(kTiny, "|wwww|", "|wwww"), 19, 6, "no closing"},
+      {"an unknown legend letter", Replace(kTiny, "|wbbw|", "|wbqw|"), 20, 4, "unknown legend letter"},
+      {"a rectangle off the screen", Replace(kTiny, "columns: 5-8", "columns: 78-81"), 6, 10,
+       "off the screen"},
+      {"rows beyond the row mode", Replace(kTiny, "rows: 2-3", "rows: 25-26"), 5, 7, "off the screen"},
+      {"a menu rectangle outside the screen",
+       Replace(kTiny, "legend:\n", "menu-rows: 1-1\nmenu-columns: 5-8\nlegend:\n"), 12, 12,
+       "outside the screen"},
+      {"a character not in code page 437", Replace(kTiny, "\u2500x", "\u2500\u20AC"), 17, 4,
+       "not a code page 437 character"},
+      {"a text layer a row short", Replace(kTiny, "|\u2514\u2500x\u2518|\n", ""), 17, 1,
+       "text layer has 1 rows"},
+      {"no attribute layer", std::string(kTiny.substr(0, kTiny.find("attributes:"))), 18, 1,
+       "without its \"attributes:\""},
+      {"type 5", Replace(kTiny, "type: 4", "type: 5"), 3, 7, "type is 3 or 4"},
+      {"an unknown key", Replace(kTiny, "border: 0", "boarder: 0"), 8, 1, "unknown key"},
+      {"a legend entry without its attribute", Replace(kTiny, "  b 07", "  b 7"), 14, 5,
+       "two hex digits"},
+      {"not UTF-8", Replace(kTiny, "\u2500x", "\u2500\xFF"), 17, 4, "not UTF-8"},
+      {"empty", "", 1, 1, "no screen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string src = WriteText("bad.scr", c.text);
+    const std::string lib = (dir_ / "out.sl").string();
+    const Outcome r = Sqzlib({"build", lib, src});
+    EXPECT_EQ(r.code, kExitFailed);
+    const std::string where = src + ":" + std::to_string(c.line) + ":" + std::to_string(c.column) + ": ";
+    EXPECT_EQ(r.err.rfind(where, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(lib));
+    EXPECT_FALSE(fs::exists(lib + ".tmp"));
+  }
+}
+
+// extract then build gives every built-in entry back byte for byte, and the
+// whole library when all five are built together in their order.
+TEST_F(SqzlibSources, ExtractThenBuildReproducesTheBuiltInLibrary) {
+  std::vector<std::string> args = {"build", (dir_ / "all.sl").string()};
+  for (const char* name : {"ATRCHT", "DISPLAY", "HLPSCRN", "SAVCFG", "CFGMAIN"}) {
+    SCOPED_TRACE(name);
+    const Outcome x = Sqzlib({"extract", name});
+    ASSERT_EQ(x.code, kExitOk) << x.err;
+    args.push_back(WriteText(std::string(name) + ".scr", x.out));
+    const std::string one = (dir_ / "one.sl").string();
+    ASSERT_EQ(Sqzlib({"build", one, args.back()}).code, kExitOk);
+    EXPECT_EQ(Body(Read(one), name), Body(lib_, name));
+    // The source reads back as the same screen: extract of the rebuilt one.
+    EXPECT_EQ(Sqzlib({"extract", name, one}).out, x.out);
+  }
+  ASSERT_EQ(Sqzlib(args).code, kExitOk);
+  EXPECT_EQ(Read(args[1]), lib_);
+}
+
+// A library entry to .bin and back: the same cells at the same place. A
+// window comes back with its rectangle cut out of the dump.
+TEST_F(SqzlibSources, EachScreenRoundTripsThroughATextModeDump) {
+  for (const char* name : {"ATRCHT", "DISPLAY", "HLPSCRN", "SAVCFG", "CFGMAIN"}) {
+    SCOPED_TRACE(name);
+    const std::string bin = (dir_ / "screen.bin").string();
+    ASSERT_EQ(Sqzlib({"export", name, bin}).code, kExitOk);
+    const CheckedScreen orig = CheckScreen(Body(lib_, name));
+    const screens::SqzHeader& h = *orig.header;
+    EXPECT_EQ(Read(bin).size(), 160u * (h.IsWindow() ? h.y2 : 25));
+    std::vector<std::string> import = {"import", bin, name};
+    if (h.IsWindow()) {
+      import.insert(import.end(), {"--rows", std::to_string(h.y1) + "-" + std::to_string(h.y2),
+                                   "--columns", std::to_string(h.x1) + "-" + std::to_string(h.x2)});
+    }
+    const Outcome imported = Sqzlib(import);
+    ASSERT_EQ(imported.code, kExitOk) << imported.err;
+    const std::string lib = (dir_ / "back.sl").string();
+    ASSERT_EQ(Sqzlib({"build", lib, WriteText("back.scr", imported.out)}).code, kExitOk);
+    const CheckedScreen back = CheckScreen(Body(Read(lib), name));
+    EXPECT_EQ(back.decoded.cells, orig.decoded.cells);
+    EXPECT_EQ((std::array{back.header->kind, back.header->y1, back.header->x1, back.header->y2, back.header->x2}),
+              (std::array{h.kind, h.y1, h.x1, h.y2, h.x2}));
+    const std::string bin2 = (dir_ / "again.bin").string();
+    ASSERT_EQ(Sqzlib({"export", name, bin2, lib}).code, kExitOk);
+    EXPECT_EQ(Read(bin2), Read(bin));
+  }
+}
+
+// Every character and every attribute, 00h and FFh included, survives a dump
+// read into a source and written out again.
+TEST_F(SqzlibSources, EveryCellValueSurvivesTheTextAndAttributeLayers) {
+  std::vector<uint8_t> dump;
+  for (size_t i = 0; i < 80 * 25; ++i) {
+    dump.push_back(static_cast<uint8_t>(i));
+    dump.push_back(static_cast<uint8_t>(i * 7 + i / 256));
+  }
+  const Outcome src = Sqzlib({"import", Write("all.bin", dump), "every"});
+  ASSERT_EQ(src.code, kExitOk) << src.err;
+  const std::string scr = WriteText("every.scr", src.out);
+  const std::string bin = (dir_ / "out.bin").string();
+  ASSERT_EQ(Sqzlib({"export", "every", bin, scr}).code, kExitOk);
+  EXPECT_EQ(Read(bin), dump);
+}
+
+TEST_F(SqzlibSources, AType3ScreenKeepsItsMenuAfterItsStream) {
+  const std::string text = Replace(
+      Replace(Replace(kTiny, "type: 4\nkind: window\n", "type: 3\n"), "row-mode: 25\n", ""),
+      "menu: off\n", "menu: on\nmenu-rows: 3-3\nmenu-columns: 6-7\n");
+  const std::string lib = (dir_ / "t3.sl").string();
+  const Outcome r = Sqzlib({"build", lib, WriteText("t3.scr", text)});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  const std::vector<uint8_t> body = Body(Read(lib), "TINY");
+  ASSERT_GE(body.size(), 16u);
+  EXPECT_EQ(body[1], 3);
+  EXPECT_EQ(body[11] & 1, 1);
+  EXPECT_EQ((std::vector<uint8_t>(body.end() - 4, body.end())), (std::vector<uint8_t>{3, 6, 3, 7}));
+  const Outcome x = Sqzlib({"extract", "tiny", lib});
+  ASSERT_EQ(x.code, kExitOk) << x.err;
+  const SourceParse again = ParseScreenSource(x.out);
+  ASSERT_FALSE(again.error);
+  EXPECT_EQ(again.screens, ParseScreenSource(text).screens);
+}
+
+TEST_F(SqzlibSources, ShowAndListReadASourceFile) {
+  const std::string scr = WriteText("tiny.scr", kTiny);
+  const Outcome shown = Sqzlib({"show", "tiny", scr});
+  ASSERT_EQ(shown.code, kExitOk) << shown.err;
+  EXPECT_NE(shown.out.find("\x1b[0;97;41m\u250C\u2500\u2500\u2510"), std::string::npos) << shown.out;
+  EXPECT_NE(Sqzlib({"list", scr}).out.find("TINY"), std::string::npos);
+  const Outcome bad = Sqzlib({"show", "tiny", WriteText("bad.scr", Replace(kTiny, "|wbbw|", "|wbb|"))});
+  EXPECT_EQ(bad.code, kExitFailed);
+  EXPECT_NE(bad.err.find("bad.scr:20:5: short row"), std::string::npos) << bad.err;
+}
+
+TEST_F(SqzlibSources, CppDefinesTheNamedFunction) {
+  const std::string cpp = (dir_ / "lib.cpp").string();
+  ASSERT_EQ(Sqzlib({"cpp", cpp, "app::ui::Screens", WriteText("tiny.scr", kTiny)}).code, kExitOk);
+  const std::string text = ReadText(cpp);
+  EXPECT_NE(text.find("namespace app::ui {"), std::string::npos);
+  EXPECT_NE(text.find("std::span<const uint8_t> Screens() { return kLibrary; }"), std::string::npos);
+  for (const char* bad : {"", "a b", "x;y", "9lives", "a::", "a:::b"}) {
+    EXPECT_EQ(Sqzlib({"cpp", cpp, bad}).code, kExitUsage) << bad;
   }
 }
 
