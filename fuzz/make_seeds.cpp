@@ -18,6 +18,7 @@
 #include "screens/lib_format.h"
 #include "screens/linked_library.h"
 #include "screens/sqz_format.h"
+#include "tools/builtin_sources.h"
 
 using namespace rore;
 namespace fs = std::filesystem;
@@ -74,7 +75,8 @@ Bytes AsType3(const Bytes& type4) {
 std::vector<std::pair<std::string, Bytes>> LibraryBodies() {
   const auto lib = screens::LinkedLibrary();
   std::vector<std::pair<std::string, Bytes>> bodies;
-  for (const auto& e : screens::ReadLibrary(lib).info->entries) {
+  const screens::LibraryRead read = screens::ReadLibrary(lib);
+  for (const auto& e : read.info->entries) {
     const auto body = lib.subspan(e.offset, e.size);
     bodies.emplace_back(e.name, Bytes(body.begin(), body.end()));
   }
@@ -141,6 +143,15 @@ void LibrarySeeds(const Seeds& out, const Bytes& library) {
   PutCounted(cut, std::string_view("savcfg"));
   cut.insert(cut.end(), library.begin(), library.begin() + 2000);
   out.Write("library_file", "library-truncated", cut);
+  // The program's screen sources, as sqzlib reads a .scr file.
+  for (const tools::EmbeddedSource& e : tools::BuiltInSources()) {
+    const std::string file(e.file);
+    const std::string stem = file.substr(file.rfind('/') + 1);
+    Bytes b;
+    PutCounted(b, std::string_view(stem.substr(0, stem.find('.'))));
+    Put(b, e.text);
+    out.Write("library_file", "source-" + stem, b);
+  }
 }
 
 Bytes Record(const config::ConfigRecord& r) {
