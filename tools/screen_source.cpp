@@ -359,7 +359,9 @@ class Reader {
     i = key_at + 1;
     while (i < d.chars.size() && (d.chars[i] == ' ' || d.chars[i] == '\t')) ++i;
     std::string hex;
-    for (size_t k = i; k < d.chars.size() && k < i + 2; ++k) hex += static_cast<char>(d.chars[k] & 0x7F);
+    for (size_t k = i; k < d.chars.size() && k < i + 2; ++k) {
+      hex += d.chars[k] < 0x80 ? static_cast<char>(d.chars[k]) : '?';
+    }
     const bool ends = i + 2 == d.chars.size() || (i + 2 < d.chars.size() &&
                                                   (d.chars[i + 2] == ' ' || d.chars[i + 2] == '\t'));
     const std::optional<uint8_t> attr = HexByte(hex);

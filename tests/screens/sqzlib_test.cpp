@@ -266,6 +266,8 @@ TEST_F(SqzlibSources, MalformedSourcesGiveOneErrorLineAndWriteNothing) {
       {"an unknown key", Replace(kTiny, "border: 0", "boarder: 0"), 8, 1, "unknown key"},
       {"a legend entry without its attribute", Replace(kTiny, "  b 07", "  b 7"), 14, 5,
        "two hex digits"},
+      {"a legend attribute in letters that are not hex digits", Replace(kTiny, "  b 07", "  b \u00C1\u00C1"),
+       14, 5, "two hex digits"},
       {"not UTF-8", Replace(kTiny, "\u2500x", "\u2500\xFF"), 17, 4, "not UTF-8"},
       {"empty", "", 1, 1, "no screen"},
   };
