@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the toolkit package into a temporary prefix, then configures,
 # builds and runs an out-of-tree copy of examples/ (menu-demo and
-# toolkit-hello) against it, as another project would.
+# toolkit-hello) against it, as another project would, and runs both.
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR CMAKE GENERATOR CXX [LAUNCHER]
 set -eu
 build=$1 src=$2 cmake=$3 generator=$4 cxx=$5 launcher=${6:-}
@@ -24,8 +24,11 @@ if [ -n "$launcher" ]; then set -- "$@" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher
   { echo "FAIL: menu-demo --help"; exit 1; }
 test -x "$work/build/toolkit-hello" || { echo "FAIL: toolkit-hello was not built"; exit 1; }
 
-# The demo run for real, in a terminal, when tmux is there.
-status=0
-sh "$src/tests/menus/menu_demo_tmux_test.sh" "$work/build/menu-demo" || status=$?
-if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then exit "$status"; fi
-echo "package: installed, built out of tree and ran menu-demo"
+# Both programs run for real, in a terminal, when tmux is there.
+for run in "menus/menu_demo_tmux_test.sh menu-demo" "package/toolkit_hello_tmux_test.sh toolkit-hello"; do
+  set -- $run
+  status=0
+  sh "$src/tests/$1" "$work/build/$2" || status=$?
+  if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then exit "$status"; fi
+done
+echo "package: installed, built out of tree and ran menu-demo and toolkit-hello"
