@@ -227,7 +227,7 @@ class Reader {
   }
 
  private:
-  enum class Mode { kHeader, kLegend, kText, kAttributes, kDone };
+  enum class Mode { kHeader, kLegend, kText, kAttributes };
   struct Where {
     size_t line = 0, column = 0;
     std::string_view value;
