@@ -350,6 +350,32 @@ TEST_F(SqzlibSources, EveryCellValueSurvivesTheTextAndAttributeLayers) {
   EXPECT_EQ(Read(bin), dump);
 }
 
+TEST_F(SqzlibSources, DumpsThatCannotBeImported) {
+  const std::string odd = Write("odd.bin", std::vector<uint8_t>(100, 0x20));
+  const std::string tall = Write("tall.bin", std::vector<uint8_t>(160 * 67, 0x20));
+  const std::string full = Write("full.bin", std::vector<uint8_t>(160 * 25, 0x20));
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"import", odd, "x"}, kExitFailed, "160 bytes a row"},
+      {{"import", tall, "x"}, kExitFailed, "taller than any screen"},
+      {{"import", full, "x", "--rows", "20-30", "--columns", "1-80"}, kExitFailed, "do not lie in the dump"},
+      {{"import", full, "x", "--rows", "2-3"}, kExitUsage, "usage:"},
+      {{"import", full, "x", "--rows", "3"}, kExitUsage, "FIRST-LAST"},
+      {{"import", full, "toolongname"}, kExitUsage, "1 to 8 characters"},
+      {{"import", full, "a b"}, kExitUsage, "cannot name a screen"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Sqzlib(c.args);
+    EXPECT_EQ(r.code, c.code) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << c.says;
+  }
+}
+
 TEST_F(SqzlibSources, AType3ScreenKeepsItsMenuAfterItsStream) {
   const std::string text = Replace(
       Replace(Replace(kTiny, "type: 4\nkind: window\n", "type: 3\n"), "row-mode: 25\n", ""),
