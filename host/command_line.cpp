@@ -32,6 +32,8 @@ std::string Quoted(std::string_view arg) {
 struct Option {
   std::string_view name;
   bool takes_value;
+  // What the option does alone (kHelp, kVersion); kRun for one recorded by `apply`.
+  Command alone;
   // Records the option; returns an error line, or nothing.
   std::string (*apply)(CommandLine& line, std::string_view value);
 };
@@ -44,31 +46,31 @@ std::string Once(std::optional<std::string>& slot, std::string_view option, std:
 
 // Every option, in the order --help lists them.
 const Option kOptions[] = {
-    {"--help", false, [](CommandLine&, std::string_view) { return std::string(); }},
-    {"--version", false, [](CommandLine&, std::string_view) { return std::string(); }},
-    {"--file", true,
+    {"--help", false, Command::kHelp, nullptr},
+    {"--version", false, Command::kVersion, nullptr},
+    {"--file", true, Command::kRun,
      [](CommandLine& line, std::string_view value) {
        if (value.empty()) return std::string("--file needs a file name");
        return Once(line.file, "--file", value);
      }},
-    {"--where", false,
+    {"--where", false, Command::kRun,
      [](CommandLine& line, std::string_view) {
        line.where = true;
        return std::string();
      }},
-    {"--list", false,
+    {"--list", false, Command::kRun,
      [](CommandLine& line, std::string_view) {
        line.list = true;
        return std::string();
      }},
-    {"--json", false,
+    {"--json", false, Command::kRun,
      [](CommandLine& line, std::string_view) {
        line.json = true;
        return std::string();
      }},
-    {"--get", true,
+    {"--get", true, Command::kRun,
      [](CommandLine& line, std::string_view value) { return Once(line.get, "--get", value); }},
-    {"--set", true,
+    {"--set", true, Command::kRun,
      [](CommandLine& line, std::string_view value) {
        if (value.find('=') == std::string_view::npos) {
          return "--set takes NAME=VALUE, not " + Quoted(value);
@@ -76,7 +78,7 @@ const Option kOptions[] = {
        line.sets.emplace_back(value);
        return std::string();
      }},
-    {"--reset", false,
+    {"--reset", false, Command::kRun,
      [](CommandLine& line, std::string_view) {
        line.reset = true;
        return std::string();
@@ -101,22 +103,14 @@ CommandLine UsageError(std::string error) {
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   CommandLine line;
-  // --help and --version stand alone.
-  if (args.size() == 1 && args[0] == "--help") line.command = Command::kHelp;
-  if (args.size() == 1 && args[0] == "--version") line.command = Command::kVersion;
-  if (line.command != Command::kRun) return line;
-
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     const size_t eq = arg.find('=');
     const std::string_view name = arg.substr(0, eq);
-    const Option* option = arg.starts_with("--") ? FindOption(name) : nullptr;
+    const Option* option = FindOption(name);
     if (option == nullptr) {
       return UsageError((arg.starts_with("-") ? "unknown option " : "unexpected argument ") +
                         Quoted(arg));
-    }
-    if (option->name == "--help" || option->name == "--version") {
-      return UsageError(std::string(option->name) + " takes no other arguments");
     }
     std::string_view value;
     if (eq != std::string_view::npos) {
@@ -125,6 +119,11 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     } else if (option->takes_value) {
       if (i + 1 == args.size()) return UsageError(std::string(name) + " needs a value");
       value = args[++i];
+    }
+    if (option->alone != Command::kRun) {
+      if (args.size() > 1) return UsageError(std::string(name) + " takes no other arguments");
+      line.command = option->alone;
+      return line;
     }
     std::string error = option->apply(line, value);
     if (!error.empty()) return UsageError(std::move(error));

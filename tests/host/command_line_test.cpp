@@ -34,6 +34,7 @@ TEST(CommandLineTest, OptionsAndTheirValues) {
       {{"--file="}, Command::kUsageError, "--file"},
       {{"--file", "a", "--file", "b"}, Command::kUsageError, "twice"},
       {{"--list=yes"}, Command::kUsageError, "--list"},
+      {{"--help=x"}, Command::kUsageError, "--help"},
       {{"--set", "HelpColor"}, Command::kUsageError, "NAME=VALUE"},
       {{"--get", "HelpColor", "--list"}, Command::kUsageError, "one at a time"},
       {{"--where", "--reset"}, Command::kUsageError, "one at a time"},
