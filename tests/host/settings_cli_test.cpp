@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "config/config_record.h"
+#include "config/settings_fields.h"
 
 namespace rore::host {
 namespace {
@@ -647,6 +648,10 @@ TEST(SettingsCliTest, BashCompletesOptionsAndFieldNames) {
     std::vector<std::string> words;  // the command line, the last word being completed
     std::string replies;
   };
+  std::string every_field;  // as the program names them
+  for (const config::SettingField& field : config::SettingFields()) {
+    every_field += (every_field.empty() ? "" : " ") + std::string(field.name) + "=";
+  }
   const std::vector<Case> cases = {
       {{"--l"}, "--list"},
       {{"--re"}, "--reset"},
@@ -654,10 +659,7 @@ TEST(SettingsCliTest, BashCompletesOptionsAndFieldNames) {
       {{"--set", "PrinterString"}, "PrinterString1= PrinterString2= PrinterString3="},
       {{"--set", "=", "edit"}, "EditorName= EditorParams="},
       {{"--set", "HelpColor", "=", ""}, ""},
-      {{"--set", ""},
-       "HeaderColor= BlinkWarningColor= HeaderHighlightColor= ErrorColor= NormalTextColor= "
-       "MessageColor= FoundTextColor= HelpColor= EditorName= EditorParams= PrinterString1= "
-       "PrinterString2= PrinterString3="},
+      {{"--set", ""}, every_field},
       {{"--file", "TLS"}, "TLSET.CFG"},
   };
   for (const Case& c : cases) {
