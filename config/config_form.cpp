@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/preview.h"
+#include "config/settings_fields.h"
 #include "input/pick_number.h"
 #include "input/text_utils.h"
 #include "pc/key_codes.h"
@@ -14,9 +15,6 @@ namespace {
 namespace key = pc::key;
 
 constexpr uint8_t kBlinkRow = 3;
-constexpr uint16_t kBlinkBit = 128;  // BlinkWarningColor is stored with it set
-constexpr uint16_t kLowestColour = 1;
-constexpr uint16_t kHighestColour = 127;
 constexpr int kColourWidth = 3;
 constexpr size_t kColourBlank = 12;  // cells cleared before a new colour is written
 constexpr size_t kTextBlank = 30;    // cells cleared before a new text is written
@@ -72,12 +70,9 @@ const FormField* FieldOfRow(uint8_t row) {
   return nullptr;
 }
 
-// A colour as the form shows it: BlinkWarningColor without its blink bit
-// (in 16-bit arithmetic, so a value below 128 wraps), the others as stored.
+// A colour as the form shows it: BlinkWarningColor without its blink bit.
 uint16_t ShownColour(const FormField& field, const ConfigRecord& settings) {
-  const uint16_t stored = settings.*field.colour;
-  if (field.row == kBlinkRow) return static_cast<uint16_t>(stored - kBlinkBit);
-  return stored;
+  return config::ShownColour(settings.*field.colour, field.row == kBlinkRow);
 }
 
 }  // namespace
@@ -189,7 +184,7 @@ void ConfigForm::EditColourRow(uint8_t row) {
   tk_.console.Write(std::string(kColourBlank, ' '));
   CursorToRow(row);
   tk_.console.WriteNumber(stored, kColourWidth);
-  if (row == kBlinkRow) stored = static_cast<uint16_t>(stored + kBlinkBit);
+  stored = StoredColour(stored, row == kBlinkRow);
   CursorToRow(row);
   if (stored != state_.BaseSettings.*field.colour) state_.SettingsChanged = true;
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "config/config_form.h"
 #include "config/program_state.h"
@@ -23,7 +24,8 @@ constexpr char kCarriageReturn = '\r';
 // The main sequence, from the settings file to the closing line.
 class MainSequence {
  public:
-  explicit MainSequence(Toolkit& toolkit) : tk_(toolkit) {}
+  MainSequence(Toolkit& toolkit, std::optional<std::string> settings_file)
+      : tk_(toolkit), settings_file_(std::move(settings_file)) {}
 
   ProgramResult Run() {
     state_.SettingsChanged = false;
@@ -32,14 +34,24 @@ class MainSequence {
     state_.FormDone = false;
 
     pc::Dos& dos = tk_.pc.dos();
-    state_.SettingsPath = pc::FSearch(dos, state_.SettingsFileName);
-    if (state_.SettingsPath) {
-      const SettingsFileResult loaded = LoadSettings(dos, state_);
-      if (!loaded.ok()) return EndWithReadError(loaded);
+    if (settings_file_) {
+      // A file named on the command line is used whether or not it exists
+      // yet: without it the form starts from the defaults and saves there.
+      state_.SettingsPath = *settings_file_;
+      const SettingsFileResult loaded = LoadSettingsFrom(dos, *settings_file_, state_);
+      if (loaded.error == pc::DosError::kFileNotFound) {
+        StartFromDefaults(*settings_file_);
+      } else if (!loaded.ok()) {
+        return EndWithReadError(loaded);
+      }
     } else {
-      tk_.console.WriteLn("TLSET.CFG not found, using defaults!");
-      tk_.console.Delay(kNotFoundPauseMs);
-      DefaultSettings(state_);
+      state_.SettingsPath = pc::FSearch(dos, state_.SettingsFileName);
+      if (state_.SettingsPath) {
+        const SettingsFileResult loaded = LoadSettings(dos, state_);
+        if (!loaded.ok()) return EndWithReadError(loaded);
+      } else {
+        StartFromDefaults(state_.SettingsFileName);
+      }
     }
 
     ConfigForm form(tk_, state_);
@@ -66,6 +78,12 @@ class MainSequence {
   }
 
  private:
+  void StartFromDefaults(std::string_view missing) {
+    tk_.console.WriteLn(std::string(missing) + " not found, using defaults!");
+    tk_.console.Delay(kNotFoundPauseMs);
+    DefaultSettings(state_);
+  }
+
   // The "savcfg" box over the form, two tones, one key read as a character:
   // "Y", "y" or Enter say yes, any other key no.
   bool AskToSave() {
@@ -91,15 +109,16 @@ class MainSequence {
   }
 
   Toolkit& tk_;
+  std::optional<std::string> settings_file_;
   ProgramState state_;
 };
 
 }  // namespace
 
-ProgramResult RunProgram(pc::Machine& pc) {
+ProgramResult RunProgram(pc::Machine& pc, std::optional<std::string> settings_file) {
   // The units start as they are constructed, in the program's start-up order.
   Toolkit toolkit(pc);
-  return MainSequence(toolkit).Run();
+  return MainSequence(toolkit, std::move(settings_file)).Run();
 }
 
 }  // namespace rore::config

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "pc/machine.h"
@@ -14,7 +15,8 @@ struct ProgramResult {
 };
 
 // The whole run: the units started in order, then the main sequence (settings
-// loaded or defaulted, the form, the save prompt, the closing line).
-ProgramResult RunProgram(pc::Machine& pc);
+// loaded or defaulted, the form, the save prompt, the closing line). The
+// settings file is searched for, or is `settings_file` when one is given.
+ProgramResult RunProgram(pc::Machine& pc, std::optional<std::string> settings_file = std::nullopt);
 
 }  // namespace rore::config

@@ -12,7 +12,13 @@ SettingsFileResult LoadSettings(const pc::Dos& dos, ProgramState& state) {
     result.path = state.SettingsFileName;
     return result;
   }
-  result.path = dos.ResolveName(*found);
+  return LoadSettingsFrom(dos, *found, state);
+}
+
+SettingsFileResult LoadSettingsFrom(const pc::Dos& dos, std::string_view path,
+                                    ProgramState& state) {
+  SettingsFileResult result;
+  result.path = dos.ResolveName(path);
   ConfigRecordBytes bytes{};
   result.error = dos.ReadRecord(result.path, bytes);
   if (!result.ok()) return result;

@@ -20,6 +20,11 @@ struct SettingsFileResult {
 // the copies are left as they were and the error is returned.
 SettingsFileResult LoadSettings(const pc::Dos& dos, ProgramState& state);
 
+// The same without the search: reads the settings file at `path`, and on
+// success makes it the SettingsPath that a save replaces.
+SettingsFileResult LoadSettingsFrom(const pc::Dos& dos, std::string_view path,
+                                    ProgramState& state);
+
 // Both copies := the built-in defaults.
 void DefaultSettings(ProgramState& state);
 

@@ -334,6 +334,19 @@ void KeyDecoderSeeds(const Seeds& out) {
   }
 }
 
+// Settings texts: locale byte (0 UTF-8, 1 C), field byte, text.
+void SettingsTextSeeds(const Seeds& out) {
+  const std::pair<const char*, std::string_view> seeds[] = {
+      {"editor-utf8", std::string_view("\x00\x08qe.exe", 8)},
+      {"colour", std::string_view("\x00\x01" "70", 4)},
+      {"escapes-c", std::string_view("\x01\x0a\\x1B\\\\ 27 60 ", 15)},
+      {"accents-utf8", std::string_view("\x00\x0b\xc3\xa9\xe2\x96\x88\\xff", 11)},
+  };
+  for (const auto& [name, bytes] : seeds) {
+    out.Write("settings_text", name, Bytes(bytes.begin(), bytes.end()));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -350,5 +363,6 @@ int main(int argc, char** argv) {
   MenuSeeds(out);
   WindowSeeds(out);
   KeyDecoderSeeds(out);
+  SettingsTextSeeds(out);
   return 0;
 }

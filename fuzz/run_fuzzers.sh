@@ -16,7 +16,7 @@ shift 2
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(sqz_screen pop_lib_mem library_file load_settings window_stack line_editor
-           pick_number menu program key_decoder)
+           pick_number menu program key_decoder settings_text)
 fi
 
 findings="$build/fuzz-findings"

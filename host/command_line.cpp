@@ -2,19 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #ifndef RORE_VERSION
 #define RORE_VERSION "unknown"
 #endif
 
 namespace rore::host {
-
-Command ParseCommandLine(std::span<const std::string_view> args) {
-  if (args.empty()) return Command::kRun;
-  if (args.size() == 1 && args[0] == "--help") return Command::kHelp;
-  if (args.size() == 1 && args[0] == "--version") return Command::kVersion;
-  return Command::kUsageError;
-}
 
 namespace {
 
@@ -25,7 +19,126 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
+// An argument as an error line quotes it: control characters as '?'.
+std::string Quoted(std::string_view arg) {
+  std::string text = "\"";
+  for (const char c : arg) {
+    const auto code = static_cast<unsigned char>(c);
+    text += code < 0x20 || code == 0x7F ? '?' : c;
+  }
+  return text + "\"";
+}
+
+struct Option {
+  std::string_view name;
+  bool takes_value;
+  // What the option does alone (kHelp, kVersion); kRun for one recorded by `apply`.
+  Command alone;
+  // Records the option; returns an error line, or nothing.
+  std::string (*apply)(CommandLine& line, std::string_view value);
+};
+
+std::string Once(std::optional<std::string>& slot, std::string_view option, std::string_view value) {
+  if (slot) return std::string(option) + " is given twice";
+  slot = std::string(value);
+  return "";
+}
+
+// Every option, in the order --help lists them.
+const Option kOptions[] = {
+    {"--help", false, Command::kHelp, nullptr},
+    {"--version", false, Command::kVersion, nullptr},
+    {"--file", true, Command::kRun,
+     [](CommandLine& line, std::string_view value) {
+       if (value.empty()) return std::string("--file needs a file name");
+       return Once(line.file, "--file", value);
+     }},
+    {"--where", false, Command::kRun,
+     [](CommandLine& line, std::string_view) {
+       line.where = true;
+       return std::string();
+     }},
+    {"--list", false, Command::kRun,
+     [](CommandLine& line, std::string_view) {
+       line.list = true;
+       return std::string();
+     }},
+    {"--json", false, Command::kRun,
+     [](CommandLine& line, std::string_view) {
+       line.json = true;
+       return std::string();
+     }},
+    {"--get", true, Command::kRun,
+     [](CommandLine& line, std::string_view value) { return Once(line.get, "--get", value); }},
+    {"--set", true, Command::kRun,
+     [](CommandLine& line, std::string_view value) {
+       if (value.find('=') == std::string_view::npos) {
+         return "--set takes NAME=VALUE, not " + Quoted(value);
+       }
+       line.sets.emplace_back(value);
+       return std::string();
+     }},
+    {"--reset", false, Command::kRun,
+     [](CommandLine& line, std::string_view) {
+       line.reset = true;
+       return std::string();
+     }},
+};
+
+const Option* FindOption(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+CommandLine UsageError(std::string error) {
+  CommandLine line;
+  line.command = Command::kUsageError;
+  line.error = std::move(error);
+  return line;
+}
+
 }  // namespace
+
+CommandLine ParseCommandLine(std::span<const std::string_view> args) {
+  CommandLine line;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    const size_t eq = arg.find('=');
+    const std::string_view name = arg.substr(0, eq);
+    const Option* option = FindOption(name);
+    if (option == nullptr) {
+      return UsageError((arg.starts_with("-") ? "unknown option " : "unexpected argument ") +
+                        Quoted(arg));
+    }
+    std::string_view value;
+    if (eq != std::string_view::npos) {
+      if (!option->takes_value) return UsageError(std::string(name) + " takes no value");
+      value = arg.substr(eq + 1);
+    } else if (option->takes_value) {
+      if (i + 1 == args.size()) return UsageError(std::string(name) + " needs a value");
+      value = args[++i];
+    }
+    if (option->alone != Command::kRun) {
+      if (args.size() > 1) return UsageError(std::string(name) + " takes no other arguments");
+      line.command = option->alone;
+      return line;
+    }
+    std::string error = option->apply(line, value);
+    if (!error.empty()) return UsageError(std::move(error));
+  }
+
+  const int actions = int{line.where} + int{line.list} + int{line.get.has_value()} +
+                      int{!line.sets.empty() || line.reset};
+  if (actions > 1) {
+    return UsageError("--where, --list, --get and --set/--reset go one at a time");
+  }
+  if (line.json && !line.list) return UsageError("--json goes with --list");
+  if (actions == 1) line.command = Command::kSettings;
+  return line;
+}
+
 
 std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* sound, std::string& error) {
   RunSettings settings;
@@ -46,19 +159,27 @@ std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* soun
   return settings;
 }
 
-std::string UsageText() { return "usage: rorerovi [--help | --version]\n"; }
+std::string UsageText() {
+  return "usage: rorerovi [--file PATH]\n"
+         "       rorerovi [--file PATH] --where | --list [--json] | --get NAME\n"
+         "       rorerovi [--file PATH] [--reset] [--set NAME=VALUE]...\n"
+         "       rorerovi --help | --version\n";
+}
+
+std::string UsageErrorLine(const CommandLine& line) {
+  return "rorerovi: " + line.error + " (rorerovi --help lists the options)";
+}
 
 std::string VersionText() { return std::string("rorerovi ") + RORE_VERSION + "\n"; }
 
 std::string HelpText() {
-  return "usage: rorerovi [--help | --version]\n"
+  return UsageText() +
          "\n"
          "Edits TLSET.CFG, the settings file of the text-file reader The Tovar Lister\n"
          "2.0, on a full-screen form: eight colours, the editor the reader calls and its\n"
          "parameters, and three printer strings. The file is looked for in the current\n"
          "directory, then in each directory on PATH; without one the form starts from\n"
-         "the defaults. The program runs on a virtual PC in this terminal and takes no\n"
-         "arguments.\n"
+         "the defaults. The program runs on a virtual PC in this terminal.\n"
          "\n"
          "Keys on the form:\n"
          "  Up, Down      move between the fields\n"
@@ -69,6 +190,42 @@ std::string HelpText() {
          "                (Y or Enter saves)\n"
          "While a field is edited: Left, Right, Home, End, Ins, Del and Backspace.\n"
          "Ctrl+C is a key here, as on the PC; Ctrl+Z suspends the program.\n"
+         "\n"
+         "Options (all but --file alone work without a terminal and the form):\n"
+         "  --file PATH       use this settings file instead of the search; for the\n"
+         "                    form a missing file starts from the defaults and is\n"
+         "                    saved there\n"
+         "  --where           the file the search finds, or that a save would create\n"
+         "  --list            every field as Name=value, in the record's order\n"
+         "  --list --json     the same as one JSON object\n"
+         "  --get NAME        one field's value\n"
+         "  --set NAME=VALUE  change a field as the form would; repeat it for more\n"
+         "                    (all are taken or none)\n"
+         "  --reset           write the default settings (then any --set)\n"
+         "  --help, --version\n"
+         "\n"
+         "Examples:\n"
+         "  rorerovi --file /srv/tl/TLSET.CFG         the form on that file\n"
+         "  rorerovi --where                          which file is used\n"
+         "  rorerovi --list --json\n"
+         "  rorerovi --get EditorName\n"
+         "  rorerovi --set HelpColor=23 --set EditorName=qe.exe\n"
+         "  rorerovi --file new.cfg --reset           a new file of defaults\n"
+         "  rorerovi --list > saved.txt\n"
+         "  while IFS= read -r line; do rorerovi --set \"$line\"; done < saved.txt\n"
+         "\n"
+         "Fields (names in any case): HeaderColor, BlinkWarningColor,\n"
+         "HeaderHighlightColor, ErrorColor, NormalTextColor, MessageColor,\n"
+         "FoundTextColor, HelpColor: colour numbers 1 to 127 (BlinkWarningColor is\n"
+         "stored with 128 added, for blinking). EditorName (12 characters) and\n"
+         "EditorParams (15), both kept in upper case; PrinterString1, PrinterString2,\n"
+         "PrinterString3 (30 each). Texts are in the locale's encoding and stored in\n"
+         "code page 437; \\\\ is a backslash and \\xNN the code NN. Values are shown\n"
+         "the same way, so every line of --list can be given back to --set.\n"
+         "\n"
+         "Exit status: 0 done; 2 a usage error or a value refused; otherwise the DOS\n"
+         "error with the settings file: 2 file not found, 3 path not found, 5 access\n"
+         "denied, 100 read error (shorter than a record), 101 write error.\n"
          "\n"
          "Environment:\n"
          "  RORE_ADAPTER  the PC's display adapter: mda, hercules, cga, ega, ega-mono,\n"

@@ -3,14 +3,30 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/profile.h"
 
 namespace rore::host {
 
-// What the command line asks for. The program itself takes no arguments.
-enum class Command { kRun, kHelp, kVersion, kUsageError };
-Command ParseCommandLine(std::span<const std::string_view> args);  // without the program name
+// What the command line asks for: the form, help, the version, the settings
+// read or written without the form, or nothing it understands.
+enum class Command { kRun, kHelp, kVersion, kSettings, kUsageError };
+
+struct CommandLine {
+  Command command = Command::kRun;
+  std::optional<std::string> file;  // --file PATH: instead of the search
+  bool where = false;               // --where
+  bool list = false;                // --list
+  bool json = false;                // --json, with --list
+  std::optional<std::string> get;   // --get NAME
+  std::vector<std::string> sets;    // --set NAME=VALUE, in the order given
+  bool reset = false;               // --reset
+  std::string error;                // for kUsageError: one line saying what is wrong
+};
+
+// Options are "--name value" or "--name=value". `args` without the program name.
+CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 // The settings taken from the environment.
 struct RunSettings {
@@ -25,5 +41,7 @@ std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* soun
 std::string HelpText();
 std::string VersionText();
 std::string UsageText();
+// The one line on standard error for a usage error.
+std::string UsageErrorLine(const CommandLine& line);
 
 }  // namespace rore::host

@@ -1,4 +1,6 @@
-// rorerovi: the configuration program on a virtual PC in this terminal.
+// rorerovi: the configuration program on a virtual PC in this terminal, and
+// its settings read and written from the command line without the form.
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -6,12 +8,15 @@
 
 #include "config/program.h"
 #include "host/command_line.h"
+#include "host/settings_command.h"
 #include "host/terminal_run.h"
+#include "pc/dos.h"
 
 int main(int argc, char** argv) {
   using namespace rore;
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  switch (host::ParseCommandLine(args)) {
+  const host::CommandLine line = host::ParseCommandLine(args);
+  switch (line.command) {
     case host::Command::kHelp:
       host::PrintLine(stdout, host::HelpText());
       return 0;
@@ -19,15 +24,19 @@ int main(int argc, char** argv) {
       host::PrintLine(stdout, host::VersionText());
       return 0;
     case host::Command::kUsageError:
-      host::PrintLine(stderr,
-                      "rorerovi: takes no arguments, but was given \"" + std::string(args.front()) + "\"");
-      host::PrintLine(stderr, host::UsageText());
+      host::PrintLine(stderr, host::UsageErrorLine(line));
       return 2;
+    case host::Command::kSettings: {
+      // No terminal and no PC screen: the DOS file services alone.
+      std::setlocale(LC_ALL, "");
+      pc::Dos dos;
+      return host::RunSettingsCommand(line, dos, stdout, stderr);
+    }
     case host::Command::kRun:
       break;
   }
-  return host::RunInTerminal("rorerovi", [](pc::Machine& pc) {
-    const config::ProgramResult result = config::RunProgram(pc);
+  return host::RunInTerminal("rorerovi", [&line](pc::Machine& pc) {
+    const config::ProgramResult result = config::RunProgram(pc, line.file);
     return host::RunOutcome{result.exit_code, result.error_report};
   });
 }

@@ -98,7 +98,7 @@ ProgramResult ProgramTest::Run() {
     tones_at_mark_[mark] = machine.speaker().log().size();
     if (during_key_wait_) during_key_wait_(machine);
   };
-  return RunProgram(pc);
+  return RunProgram(pc, settings_file_);
 }
 
 const Snapshot& ProgramTest::At(size_t mark) const {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ class ProgramTest : public ::testing::Test {
 
   pc::Profile profile_;
   host::ScriptedHost host_;
+  // The settings file named on the command line, if any.
+  std::optional<std::string> settings_file_;
   // Called at every wait for a key, after the screen was taken (to disturb
   // the screen and see what the program puts back).
   std::function<void(pc::Machine&)> during_key_wait_;

@@ -209,6 +209,49 @@ INSTANTIATE_TEST_SUITE_P(
                    "TLSET.CFG"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SpineTest, AFileNamedOnTheCommandLineIsUsedInsteadOfTheSearch) {
+  fs::create_directory("etc");
+  WriteSettings(RecordWithHeader(60));
+  WriteSettings(RecordWithHeader(70), "etc/mine.cfg");
+  settings_file_ = "etc/MINE.CFG";  // found in any case, as DOS finds it
+  const size_t form = Mark();
+  Type({key::kDown, key::kEnter});
+  TypeText("99\r");
+  Type({key::kEnd, 'Y'});
+  const ProgramResult result = Run();
+
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(At(form).Text(4, 39, 41), " 70");
+  EXPECT_EQ(ReadFile("etc/mine.cfg"), Bytes(RecordWithHeader(99)));
+  EXPECT_EQ(ReadFile("TLSET.CFG"), Bytes(RecordWithHeader(60))) << "the search's file stays";
+  EXPECT_EQ(Screen().Text(1, 1, 35), "Configuration saved to etc/mine.cfg");
+}
+
+TEST_F(SpineTest, AMissingFileNamedOnTheCommandLineStartsFromTheDefaultsAndIsMadeThere) {
+  fs::create_directory("etc");
+  WriteSettings(RecordWithHeader(60));
+  settings_file_ = "etc/new.cfg";
+  const size_t form = Mark();
+  ChangeHeaderAndSetBack(99);
+  Type({key::kEnd, 'Y'});
+  const ProgramResult result = Run();
+
+  EXPECT_EQ(DuringFirstDelay().Text(1, 1, 38), "etc/new.cfg not found, using defaults!");
+  EXPECT_EQ(At(form).Text(4, 39, 41), " 48");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(ReadFile("etc/new.cfg"), Bytes(RecordWithHeader(99)));
+  EXPECT_EQ(ReadFile("TLSET.CFG"), Bytes(RecordWithHeader(60)));
+}
+
+TEST_F(SpineTest, AFileNamedInAMissingDirectoryEndsTheRunAtOnce) {
+  settings_file_ = "none/TLSET.CFG";
+  Type({key::kEnd});
+  const ProgramResult result = Run();
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_EQ(result.error_report, "Runtime error 3: path not found reading none/TLSET.CFG");
+  EXPECT_EQ(host_.StepsLeft(), 1u) << "no key was read";
+}
+
 TEST_F(SpineTest, SaveThroughASymbolicLinkReplacesItsTarget) {
   fs::create_directories("real");
   WriteSettings(DefaultConfigRecord(), "real/settings.cfg");

@@ -8,29 +8,61 @@
 namespace rore::host {
 namespace {
 
-TEST(CommandLineTest, TakesNoArgumentsButHelpAndVersion) {
+TEST(CommandLineTest, OptionsAndTheirValues) {
   struct Case {
     std::vector<std::string_view> args;
     Command command;
+    std::string error;  // a word the usage error names
   };
   const Case cases[] = {
-      {{}, Command::kRun},
-      {{"--help"}, Command::kHelp},
-      {{"--version"}, Command::kVersion},
-      {{"-h"}, Command::kUsageError},
-      {{"TLSET.CFG"}, Command::kUsageError},
-      {{""}, Command::kUsageError},
-      {{"--help", "--version"}, Command::kUsageError},
-      {{"--version", "x"}, Command::kUsageError},
+      {{}, Command::kRun, ""},
+      {{"--help"}, Command::kHelp, ""},
+      {{"--version"}, Command::kVersion, ""},
+      {{"--file", "x.cfg"}, Command::kRun, ""},
+      {{"--file=x.cfg", "--list"}, Command::kSettings, ""},
+      {{"--list", "--json"}, Command::kSettings, ""},
+      {{"--where"}, Command::kSettings, ""},
+      {{"--get", "HelpColor"}, Command::kSettings, ""},
+      {{"--reset", "--set", "HelpColor=5", "--set=EditorName=a=b"}, Command::kSettings, ""},
+      {{"-h"}, Command::kUsageError, "\"-h\""},
+      {{"TLSET.CFG"}, Command::kUsageError, "\"TLSET.CFG\""},
+      {{""}, Command::kUsageError, "\"\""},
+      {{"--help", "--version"}, Command::kUsageError, "--help"},
+      {{"--list", "--help"}, Command::kUsageError, "--help"},
+      {{"--version", "x"}, Command::kUsageError, "--version"},
+      {{"--file"}, Command::kUsageError, "--file"},
+      {{"--file="}, Command::kUsageError, "--file"},
+      {{"--file", "a", "--file", "b"}, Command::kUsageError, "twice"},
+      {{"--list=yes"}, Command::kUsageError, "--list"},
+      {{"--help=x"}, Command::kUsageError, "--help"},
+      {{"--set", "HelpColor"}, Command::kUsageError, "NAME=VALUE"},
+      {{"--get", "HelpColor", "--list"}, Command::kUsageError, "one at a time"},
+      {{"--where", "--reset"}, Command::kUsageError, "one at a time"},
+      {{"--json"}, Command::kUsageError, "--json"},
+      {{"--get", "HelpColor", "--json"}, Command::kUsageError, "--json"},
+      {{"--lis\x1b[2J"}, Command::kUsageError, "\"--lis?[2J\""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ParseCommandLine(c.args), c.command) << ::testing::PrintToString(c.args);
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.command, c.command) << ::testing::PrintToString(c.args) << ": " << line.error;
+    EXPECT_NE(line.error.find(c.error), std::string::npos)
+        << ::testing::PrintToString(c.args) << ": " << line.error;
+    EXPECT_EQ(line.error.find('\n'), std::string::npos) << line.error;
   }
+
+  const std::vector<std::string_view> args = {"--file", "a b", "--set", "EditorName=x",
+                                              "--set=HelpColor=7", "--reset"};
+  const CommandLine line = ParseCommandLine(args);
+  EXPECT_EQ(line.file, "a b");
+  EXPECT_EQ(line.sets, (std::vector<std::string>{"EditorName=x", "HelpColor=7"}));
+  EXPECT_TRUE(line.reset);
 }
 
 TEST(CommandLineTest, HelpNamesTheKeysAndTheEnvironment) {
   const std::string help = HelpText();
-  for (const char* word : {"F1", "F2", "F5", "F9", "End", "TLSET.CFG", "RORE_ADAPTER", "RORE_SOUND", "ega-mono"}) {
+  for (const char* word : {"F1", "F2", "F5", "F9", "End", "TLSET.CFG", "RORE_ADAPTER", "RORE_SOUND",
+                           "ega-mono", "--file", "--where", "--list", "--json", "--get", "--set",
+                           "--reset", "rorerovi --set HelpColor=23"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
   EXPECT_EQ(VersionText().rfind("rorerovi ", 0), 0u);

@@ -399,7 +399,8 @@ TEST(TerminalCommandLineTest, ArgumentsAndSettingsAreCheckedBeforeTheTerminal) {
   // Without a terminal these can only be told apart if they come first.
   const Outcome usage = RunProcess({kBinary, "TLSET.CFG"}, {}, true);
   EXPECT_EQ(usage.exit_code, 2);
-  EXPECT_NE(usage.err.find("usage: rorerovi"), std::string::npos) << usage.err;
+  EXPECT_NE(usage.err.find("unexpected argument \"TLSET.CFG\""), std::string::npos) << usage.err;
+  EXPECT_EQ(usage.err.find('\n'), usage.err.size() - 1) << "one line: " << usage.err;
 
   const Outcome adapter = RunProcess({kBinary}, {"RORE_ADAPTER=svga"}, true);
   EXPECT_EQ(adapter.exit_code, 2);

@@ -1,0 +1,123 @@
+#include "config/settings_fields.h"
+
+#include <array>
+#include <optional>
+
+#include "input/text_utils.h"
+
+namespace rore::config {
+namespace {
+
+constexpr size_t kLongestNumber = 5;  // 65535, the largest stored colour
+
+const std::array<SettingField, 13> kSettingFields{{
+    {"HeaderColor", &ConfigRecord::HeaderColor, nullptr, 0, false, false},
+    {"BlinkWarningColor", &ConfigRecord::BlinkWarningColor, nullptr, 0, true, false},
+    {"HeaderHighlightColor", &ConfigRecord::HeaderHighlightColor, nullptr, 0, false, false},
+    {"ErrorColor", &ConfigRecord::ErrorColor, nullptr, 0, false, false},
+    {"NormalTextColor", &ConfigRecord::NormalTextColor, nullptr, 0, false, false},
+    {"MessageColor", &ConfigRecord::MessageColor, nullptr, 0, false, false},
+    {"FoundTextColor", &ConfigRecord::FoundTextColor, nullptr, 0, false, false},
+    {"HelpColor", &ConfigRecord::HelpColor, nullptr, 0, false, false},
+    {"EditorName", nullptr, &ConfigRecord::EditorName, kEditorNameMax, false, true},
+    {"EditorParams", nullptr, &ConfigRecord::EditorParams, kEditorParamsMax, false, true},
+    {"PrinterString1", nullptr, &ConfigRecord::PrinterString1, kPrinterStringMax, false, false},
+    {"PrinterString2", nullptr, &ConfigRecord::PrinterString2, kPrinterStringMax, false, false},
+    {"PrinterString3", nullptr, &ConfigRecord::PrinterString3, kPrinterStringMax, false, false},
+}};
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Decimal digits only, as the form's number field takes them.
+std::optional<uint16_t> ParseColour(std::string_view text) {
+  if (text.empty() || text.size() > kLongestNumber) return std::nullopt;
+  uint32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (value > 0xFFFF) return std::nullopt;
+  return static_cast<uint16_t>(value);
+}
+
+// The value quoted for an error line, when it is short plain text.
+std::string Quoted(std::string_view value) {
+  constexpr size_t kLongestQuote = 20;
+  if (value.size() > kLongestQuote) return "";
+  for (const char c : value) {
+    if (c < ' ' || c > '~') return "";
+  }
+  return ", not \"" + std::string(value) + "\"";
+}
+
+std::string SetColour(const SettingField& field, std::string_view value, ConfigRecord& record) {
+  const std::optional<uint16_t> chosen = ParseColour(value);
+  if (chosen && *chosen == ShownColour(field, record)) return "";
+  if (!chosen || *chosen < kLowestColour || *chosen > kHighestColour) {
+    return std::string(field.name) + " takes a colour number from " +
+           std::to_string(kLowestColour) + " to " + std::to_string(kHighestColour) +
+           Quoted(value);
+  }
+  record.*field.colour = StoredColour(*chosen, field.blink);
+  return "";
+}
+
+std::string SetText(const SettingField& field, std::string_view value, ConfigRecord& record) {
+  std::string& stored = record.*field.text;
+  if (value == stored) return "";
+  if (value.size() > field.max_length) {
+    return std::string(field.name) + " takes at most " + std::to_string(field.max_length) +
+           " characters, not " + std::to_string(value.size());
+  }
+  stored = std::string(value);
+  if (field.upper_case) input::UpperCaseString(stored);
+  return "";
+}
+
+}  // namespace
+
+std::span<const SettingField> SettingFields() { return kSettingFields; }
+
+const SettingField* FindSettingField(std::string_view name) {
+  for (const SettingField& field : kSettingFields) {
+    if (SameIgnoringCase(field.name, name)) return &field;
+  }
+  return nullptr;
+}
+
+std::string SettingFieldNames() {
+  std::string names;
+  for (const SettingField& field : kSettingFields) {
+    if (!names.empty()) names += ", ";
+    names += field.name;
+  }
+  return names;
+}
+
+uint16_t ShownColour(uint16_t stored, bool blink) {
+  return blink ? static_cast<uint16_t>(stored - kBlinkBit) : stored;
+}
+
+uint16_t StoredColour(uint16_t chosen, bool blink) {
+  return blink ? static_cast<uint16_t>(chosen + kBlinkBit) : chosen;
+}
+
+uint16_t ShownColour(const SettingField& field, const ConfigRecord& record) {
+  return ShownColour(record.*field.colour, field.blink);
+}
+
+std::string SetSettingField(const SettingField& field, std::string_view value,
+                            ConfigRecord& record) {
+  return field.colour != nullptr ? SetColour(field, value, record)
+                                 : SetText(field, value, record);
+}
+
+}  // namespace rore::config

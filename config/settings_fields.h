@@ -1,0 +1,54 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "config/config_record.h"
+
+namespace rore::config {
+
+// The colours the form accepts, and the bit BlinkWarningColor is stored with.
+inline constexpr uint16_t kLowestColour = 1;
+inline constexpr uint16_t kHighestColour = 127;
+inline constexpr uint16_t kBlinkBit = 128;
+
+// One field of the record, as it is named, shown and set outside the form.
+struct SettingField {
+  std::string_view name;            // the record's own field name
+  uint16_t ConfigRecord::*colour;   // colour fields
+  std::string ConfigRecord::*text;  // text fields
+  size_t max_length;                // text fields: the slot's length
+  bool blink;                       // the colour is stored with kBlinkBit added
+  bool upper_case;                  // the text is stored in upper case
+};
+
+// The thirteen fields, in the record's order.
+std::span<const SettingField> SettingFields();
+
+// The field of that name, matched without regard to case; null for none.
+const SettingField* FindSettingField(std::string_view name);
+
+// "HeaderColor, BlinkWarningColor, ..., PrinterString3".
+std::string SettingFieldNames();
+
+// A colour as the form shows it: one stored with the blink bit without it (in
+// 16-bit arithmetic, as the form computes it, so a value below 128 wraps).
+uint16_t ShownColour(uint16_t stored, bool blink);
+// A colour chosen on the form as it is stored.
+uint16_t StoredColour(uint16_t chosen, bool blink);
+uint16_t ShownColour(const SettingField& field, const ConfigRecord& record);
+
+// Sets a field from `value` as the form would set it: a colour from decimal
+// digits, 1 to 127 (the blink bit added where the field has one); a text of
+// code page 437 characters at most its slot's length, upper-cased where the
+// form upper-cases it. A value that equals what the field holds now (for a
+// colour: what the form shows) leaves the field as it is, even where the form
+// would not write it, so that a field's listed value can always be set back.
+// Returns an empty string when the value is taken, else one line saying what
+// the field accepts; the record is then unchanged.
+std::string SetSettingField(const SettingField& field, std::string_view value,
+                            ConfigRecord& record);
+
+}  // namespace rore::config

@@ -1,0 +1,199 @@
+#include "host/settings_command.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "config/program_state.h"
+#include "config/settings.h"
+#include "config/settings_fields.h"
+#include "host/settings_text.h"
+#include "pc/file_search.h"
+
+namespace rore::host {
+namespace {
+
+constexpr int kUsageExit = 2;
+
+// One --set, checked as far as it can be before the file is read: the value
+// is the typed text for a colour, the codes for a text.
+struct Change {
+  const config::SettingField* field;
+  std::string value;
+};
+
+// A name as typed, for an error line: control bytes escaped.
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code < 0x20 || code == 0x7F) {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      out += {'\\', 'x', kHex[code >> 4], kHex[code & 0xF]};
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string ShownValue(const config::SettingField& field, const config::ConfigRecord& record) {
+  if (field.colour != nullptr) return std::to_string(config::ShownColour(field, record));
+  return ShowSettingText(record.*field.text);
+}
+
+std::string JsonValue(const config::SettingField& field, const config::ConfigRecord& record) {
+  if (field.colour != nullptr) return std::to_string(config::ShownColour(field, record));
+  return JsonSettingText(record.*field.text, LocaleIsUtf8());
+}
+
+// "dir/TLSET.CFG" from the current directory, for --where.
+std::string Absolute(const std::string& path) {
+  std::error_code ignored;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+  return absolute.empty() ? path : absolute.lexically_normal().string();
+}
+
+class SettingsCommand {
+ public:
+  SettingsCommand(const CommandLine& line, pc::Dos& dos, std::FILE* out, std::FILE* err)
+      : line_(line), dos_(dos), out_(out), err_(err) {}
+
+  int Run() {
+    if (line_.where) return Where();
+
+    std::vector<Change> changes;
+    const config::SettingField* wanted = nullptr;
+    if (line_.get) {
+      wanted = FindField(*line_.get);
+      if (wanted == nullptr) return kUsageExit;
+    }
+    for (const std::string& set : line_.sets) {
+      const size_t eq = set.find('=');
+      const config::SettingField* field = FindField(set.substr(0, eq));
+      if (field == nullptr) return kUsageExit;
+      Change change{field, set.substr(eq + 1)};
+      if (field->text != nullptr) {
+        std::string error;
+        const std::optional<std::string> codes = ReadSettingText(change.value, error);
+        if (!codes) return Refuse(std::string(field->name) + ": " + error);
+        change.value = *codes;
+      }
+      changes.push_back(std::move(change));
+    }
+
+    const config::SettingsFileResult loaded = Load();
+    if (!loaded.ok()) {
+      if (!(line_.reset && loaded.error == pc::DosError::kFileNotFound)) {
+        return Fail("Runtime error " + std::to_string(static_cast<int>(loaded.error)) + ": " +
+                        config::DescribeFileError(loaded.error, "reading", loaded.path),
+                    static_cast<int>(loaded.error));
+      }
+      // --reset makes the file that is missing.
+      config::DefaultSettings(state_);
+      state_.SettingsPath = line_.file;
+    }
+
+    if (line_.list) return Print(line_.json ? Json() : List());
+    if (wanted != nullptr) return Print(ShownValue(*wanted, state_.EditSettings) + "\n");
+    return Write(changes);
+  }
+
+ private:
+  const config::SettingField* FindField(std::string_view name) {
+    const config::SettingField* field = config::FindSettingField(name);
+    if (field == nullptr) {
+      Refuse("\"" + Printable(name) + "\" is not a field; the fields are " +
+             config::SettingFieldNames());
+    }
+    return field;
+  }
+
+  config::SettingsFileResult Load() {
+    if (line_.file) return config::LoadSettingsFrom(dos_, *line_.file, state_);
+    return config::LoadSettings(dos_, state_);
+  }
+
+  int Where() {
+    std::string path = state_.SettingsFileName;
+    if (line_.file) {
+      path = *line_.file;
+    } else if (const std::optional<std::string> found = pc::FSearch(dos_, path)) {
+      path = *found;
+    }
+    return Print(Absolute(dos_.ResolveName(path)) + "\n");
+  }
+
+  std::string List() const {
+    std::string text;
+    for (const config::SettingField& field : config::SettingFields()) {
+      text += std::string(field.name) + "=" + ShownValue(field, state_.EditSettings) + "\n";
+    }
+    return text;
+  }
+
+  std::string Json() const {
+    std::string text = "{";
+    for (const config::SettingField& field : config::SettingFields()) {
+      text += text.size() == 1 ? "\n  \"" : ",\n  \"";
+      text += std::string(field.name) + "\": " + JsonValue(field, state_.EditSettings);
+    }
+    return text + "\n}\n";
+  }
+
+  // All changes or none: every value is checked before anything is written,
+  // and the record goes to the file through the form's own save.
+  int Write(const std::vector<Change>& changes) {
+    if (line_.reset) state_.EditSettings = config::DefaultConfigRecord();
+    for (const Change& change : changes) {
+      const std::string refused =
+          config::SetSettingField(*change.field, change.value, state_.EditSettings);
+      if (!refused.empty()) return Refuse(refused);
+    }
+    state_.SettingsChanged = state_.EditSettings != state_.BaseSettings;
+    if (!state_.SettingsChanged && !line_.reset) return 0;
+    const config::SettingsFileResult saved = config::SaveSettings(dos_, state_);
+    if (!saved.ok()) {
+      return Fail("Configuration not saved: " +
+                      config::DescribeFileError(saved.error, "writing", saved.path),
+                  static_cast<int>(saved.error));
+    }
+    return 0;
+  }
+
+  int Print(const std::string& text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), out_) == text.size();
+    if (std::fflush(out_) != 0 || !written) {
+      const auto error = static_cast<int>(pc::DosError::kDiskWrite);
+      return Fail("Runtime error " + std::to_string(error) + ": " +
+                      std::string(pc::DosErrorText(pc::DosError::kDiskWrite)) +
+                      " writing standard output",
+                  error);
+    }
+    return 0;
+  }
+
+  int Refuse(const std::string& why) { return Fail("rorerovi: " + why, kUsageExit); }
+
+  int Fail(const std::string& line, int exit_code) {
+    std::fputs((line + "\n").c_str(), err_);
+    std::fflush(err_);
+    return exit_code;
+  }
+
+  const CommandLine& line_;
+  pc::Dos& dos_;
+  std::FILE* out_;
+  std::FILE* err_;
+  config::ProgramState state_;
+};
+
+}  // namespace
+
+int RunSettingsCommand(const CommandLine& line, pc::Dos& dos, std::FILE* out, std::FILE* err) {
+  return SettingsCommand(line, dos, out, err).Run();
+}
+
+}  // namespace rore::host

@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdio>
+
+#include "host/command_line.h"
+#include "pc/dos.h"
+
+namespace rore::host {
+
+// Carries out --where, --list, --get, --set and --reset on the settings file
+// (--file, or the one the search finds) without the form: values on `out`,
+// one line on `err` for anything refused or failed. Writes go through the
+// form's own save. Returns the exit code: 0, 2 for a field or value refused,
+// else the DOS error number of the settings file.
+int RunSettingsCommand(const CommandLine& line, pc::Dos& dos, std::FILE* out, std::FILE* err);
+
+}  // namespace rore::host

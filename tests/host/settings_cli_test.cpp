@@ -1,0 +1,684 @@
+// The settings read and written from the command line: the real binary, run
+// without a terminal (standard input from /dev/null, output to files) in a
+// temporary directory with an empty PATH.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/config_record.h"
+#include "config/settings_fields.h"
+
+namespace rore::host {
+namespace {
+
+namespace fs = std::filesystem;
+using config::ConfigRecord;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uid_t kNobody = 65534;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Bytes ReadBytes(const fs::path& path) {
+  const std::string text = ReadText(path);
+  return Bytes(text.begin(), text.end());
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Encode(const ConfigRecord& record) {
+  const config::ConfigRecordBytes bytes = config::EncodeConfigRecord(record);
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct Outcome {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// A run of build/rorerovi in a directory of its own.
+struct RunOptions {
+  std::string locale = "C.UTF-8";
+  std::string path_variable;               // PATH
+  std::optional<uid_t> user;               // run as this user (when the test is root)
+};
+
+class Cli {
+ public:
+  Cli() {
+    char name[] = "/tmp/rore-cli-XXXXXX";
+    if (::mkdtemp(name) == nullptr) throw std::runtime_error("no temporary directory");
+    root_ = name;
+    fs::create_directory(dir());
+    fs::create_directory(root_ / "output");
+  }
+  ~Cli() {
+    std::error_code ignored;
+    fs::permissions(dir(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root_, ignored);
+  }
+  Cli(const Cli&) = delete;
+  Cli& operator=(const Cli&) = delete;
+
+  // The run's current directory.
+  fs::path dir() const { return root_ / "work"; }
+  fs::path file() const { return dir() / "TLSET.CFG"; }
+
+  // Starts a run; Finish collects it.
+  pid_t Start(const std::vector<std::string>& args, const RunOptions& options = {}) {
+    const int n = runs_++;
+    const std::string out = (root_ / "output" / ("out" + std::to_string(n))).string();
+    const std::string err = (root_ / "output" / ("err" + std::to_string(n))).string();
+    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string workdir = dir().string();
+    std::vector<std::string> env = {"PATH=" + options.path_variable, "LC_ALL=" + options.locale,
+                                    "HOME=" + workdir};
+    std::vector<std::string> argv = {RORE_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> c_argv;
+    for (std::string& a : argv) c_argv.push_back(a.data());
+    c_argv.push_back(nullptr);
+    std::vector<char*> c_env;
+    for (std::string& e : env) c_env.push_back(e.data());
+    c_env.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int null_fd = ::open("/dev/null", O_RDONLY);
+      ::dup2(null_fd, STDIN_FILENO);
+      ::dup2(out_fd, STDOUT_FILENO);
+      ::dup2(err_fd, STDERR_FILENO);
+      if (options.user &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)) {
+        ::_exit(126);
+      }
+      if (::chdir(workdir.c_str()) != 0) ::_exit(126);
+      ::execve(c_argv[0], c_argv.data(), c_env.data());
+      ::_exit(127);
+    }
+    ::close(out_fd);
+    ::close(err_fd);
+    outputs_[pid] = {out, err};
+    return pid;
+  }
+
+  Outcome Finish(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Outcome outcome;
+    if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
+    outcome.out = ReadText(outputs_[pid].first);
+    outcome.err = ReadText(outputs_[pid].second);
+    return outcome;
+  }
+
+  Outcome Run(const std::vector<std::string>& args, const RunOptions& options = {}) {
+    return Finish(Start(args, options));
+  }
+
+  // Every name in the run's directory.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  fs::path root_;
+  int runs_ = 0;
+  std::map<pid_t, std::pair<std::string, std::string>> outputs_;
+};
+
+RunOptions Locale(const std::string& locale) {
+  RunOptions options;
+  options.locale = locale;
+  return options;
+}
+
+RunOptions OnPath(const std::string& path_variable) {
+  RunOptions options;
+  options.path_variable = path_variable;
+  return options;
+}
+
+// One line on standard error, naming `word`.
+void ExpectOneLineNaming(const Outcome& outcome, const std::string& word) {
+  EXPECT_NE(outcome.err.find(word), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line: " << outcome.err;
+}
+
+ConfigRecord WithEditor(std::string name) {
+  ConfigRecord r = config::DefaultConfigRecord();
+  r.EditorName = std::move(name);
+  return r;
+}
+
+TEST(SettingsCliTest, SetChangesOnlyItsFieldAndGetShowsIt) {
+  struct Case {
+    std::string what;
+    ConfigRecord start;
+    std::vector<std::string> args;
+    std::map<size_t, uint8_t> changed;  // offset -> byte; every other byte stays
+    std::string get;                    // then --get this ...
+    std::string shows;                  // ... prints this
+  };
+  const ConfigRecord defaults = config::DefaultConfigRecord();
+  const std::vector<Case> cases = {
+      {"a colour", defaults, {"--set", "HeaderHighlightColor=70"}, {{4, 0x46}, {5, 0x00}},
+       "headerhighlightcolor", "70"},
+      {"the blinking row", defaults, {"--set", "BlinkWarningColor=64"}, {{2, 0xC0}},
+       "BlinkWarningColor", "64"},
+      {"the ends of the range", defaults,
+       {"--set=HeaderColor=1", "--set", "helpcolor=127", "--set", "BLINKWARNINGCOLOR=127"},
+       {{0, 1}, {14, 127}, {2, 0xFF}}, "HELPCOLOR", "127"},
+      {"the editor upper-cased", WithEditor("VI.COM"), {"--set", "EditorName=qe.exe"},
+       {{16, 6}, {17, 'Q'}, {18, 'E'}, {20, 'E'}, {21, 'X'}, {22, 'E'}}, "EditorName", "QE.EXE"},
+      {"its parameters upper-cased", defaults, {"--set", "EditorParams=/n"},
+       {{29, 2}, {30, '/'}, {31, 'N'}}, "EditorParams", "/N"},
+      {"a text in the locale, with escapes", defaults,
+       {"--set", "PrinterString2=\xC3\xA9\\x1B\\\\"}, {{76, 3}, {77, 0x82}, {78, 0x1B}, {79, '\\'}, {80, 0}, {81, 0}},
+       "PrinterString2", "\xC3\xA9\\x1B\\\\"},
+      {"the last set of a field wins", defaults,
+       {"--set", "ErrorColor=5", "--set", "ErrorColor=6"}, {{6, 6}}, "ErrorColor", "6"},
+      {"an empty text", defaults, {"--set", "PrinterString3="}, {{107, 0}, {108, 0}, {109, 0}, {110, 0}, {111, 0}, {112, 0}},
+       "PrinterString3", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Cli cli;
+    const Bytes before = Encode(c.start);
+    WriteBytes(cli.file(), before);
+    const Outcome set = cli.Run(c.args);
+    EXPECT_EQ(set.exit_code, 0) << set.err;
+    EXPECT_EQ(set.out + set.err, "");
+    Bytes expected = before;
+    for (const auto& [at, byte] : c.changed) expected[at] = byte;
+    EXPECT_EQ(ReadBytes(cli.file()), expected);
+    const Outcome get = cli.Run({"--get", c.get});
+    EXPECT_EQ(get.exit_code, 0) << get.err;
+    EXPECT_EQ(get.out, c.shows + "\n");
+    EXPECT_EQ(cli.Listing(), std::vector<std::string>{"TLSET.CFG"}) << "no temporary file is left";
+  }
+}
+
+TEST(SettingsCliTest, ARefusedValueNamesTheFieldAndWritesNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {{"--set", "HeaderColor=200"}, "HeaderColor"},
+      {{"--set", "HeaderColor=0"}, "HeaderColor"},
+      {{"--set", "HeaderColor=abc"}, "HeaderColor"},
+      {{"--set", "HeaderColor= 5"}, "HeaderColor"},
+      {{"--set", "HeaderColor=65584"}, "HeaderColor"},  // 48 + 65536
+      {{"--set", "EditorName=ABCDEFGHI.EXE"}, "EditorName"},
+      {{"--set", "PrinterString1=" + std::string(31, '1')}, "PrinterString1"},
+      {{"--set", "NoSuchField=1"}, "NoSuchField"},
+      {{"--get", "NoSuchField"}, "NoSuchField"},
+      {{"--set", "EditorName=\xE2\x82\xAC"}, "EditorName"},  // the euro sign: not in the code page
+      {{"--set", "EditorName=\xC3"}, "EditorName"},          // not UTF-8
+      {{"--set", "EditorName=a\\q"}, "EditorName"},
+      {{"--set", "EditorName=a\\x4"}, "EditorName"},
+      // All or nothing: a good value before a refused one is not written either.
+      {{"--set", "HelpColor=5", "--set", "ErrorColor=128"}, "ErrorColor"},
+      {{"--reset", "--set", "HelpColor=5", "--set", "Nope=1"}, "Nope"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Cli cli;
+    ConfigRecord start = config::DefaultConfigRecord();
+    start.HelpColor = 99;
+    const Bytes before = Encode(start);
+    WriteBytes(cli.file(), before);
+    const Outcome outcome = cli.Run(c.args);
+    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_EQ(outcome.out, "");
+    ExpectOneLineNaming(outcome, c.named);
+    EXPECT_EQ(ReadBytes(cli.file()), before);
+  }
+}
+
+// A record the form never writes: colours out of its range, BlinkWarningColor
+// without the blink bit, lower case where the form upper-cases, control
+// codes, a backslash, spaces at the ends, and every code from 80h to FFh.
+ConfigRecord OddRecord() {
+  ConfigRecord r;
+  r.HeaderColor = 200;
+  r.BlinkWarningColor = 0x30;
+  r.HeaderHighlightColor = 0;
+  r.ErrorColor = 0xFFFF;
+  r.NormalTextColor = 128;
+  r.MessageColor = 1;
+  r.FoundTextColor = 127;
+  r.HelpColor = 0x7F80;
+  r.EditorName = std::string("qe\0.exe", 7);
+  r.EditorParams = " \\x41 \t ";
+  r.PrinterString3 = "\x01\x1B\x7F\xFF\x0D\x0A\\\x82";
+  for (int code = 0x80; code < 0xA0; ++code) r.PrinterString1 += static_cast<char>(code - 2);
+  for (int code = 0xE2; code < 0x100; ++code) r.PrinterString2 += static_cast<char>(code);
+  return r;
+}
+
+// Unusual values the form does write: the bounds, a blinking 127, long texts,
+// accented letters, a backslash, a control code.
+ConfigRecord FormRecord() {
+  ConfigRecord r = config::DefaultConfigRecord();
+  r.HeaderColor = 1;
+  r.BlinkWarningColor = 255;
+  r.HelpColor = 127;
+  r.EditorName = "\x80\x9A\\EDIT.EXE";
+  r.EditorParams = "/A=\x01 -B \x84\xE1";
+  r.PrinterString1 = std::string(30, '9');
+  r.PrinterString2 = "27 64 \x9C \xAB";
+  r.PrinterString3 = "";
+  return r;
+}
+
+TEST(SettingsCliTest, ListFedBackToSetLeavesTheRecordAlone) {
+  struct Case {
+    std::string what;
+    ConfigRecord record;
+  };
+  const std::vector<Case> cases = {{"the defaults", config::DefaultConfigRecord()},
+                                   {"odd values", OddRecord()},
+                                   {"the form's values", FormRecord()}};
+  for (const Case& c : cases) {
+    for (const std::string locale : {"C.UTF-8", "C"}) {
+      SCOPED_TRACE(c.what + " in " + locale);
+      Cli cli;
+      const Bytes before = Encode(c.record);
+      WriteBytes(cli.file(), before);
+      const Outcome list = cli.Run({"--list"}, Locale(locale));
+      ASSERT_EQ(list.exit_code, 0) << list.err;
+      const std::vector<std::string> lines = Lines(list.out);
+      ASSERT_EQ(lines.size(), 13u) << list.out;
+      std::vector<std::string> all;
+      for (const std::string& line : lines) {
+        const Outcome set = cli.Run({"--set", line}, Locale(locale));
+        EXPECT_EQ(set.exit_code, 0) << line << ": " << set.err;
+        all.insert(all.end(), {"--set", line});
+      }
+      EXPECT_EQ(ReadBytes(cli.file()), before);
+      const Outcome together = cli.Run(all, Locale(locale));
+      EXPECT_EQ(together.exit_code, 0) << together.err;
+      EXPECT_EQ(ReadBytes(cli.file()), before);
+      if (locale == "C") {
+        for (const char ch : list.out) EXPECT_LT(static_cast<uint8_t>(ch), 0x80) << "ASCII only";
+      }
+    }
+  }
+
+  // What the form writes can be listed on one machine and set on another.
+  for (const std::string locale : {"C.UTF-8", "C"}) {
+    SCOPED_TRACE(locale);
+    Cli from;
+    Cli to;
+    WriteBytes(from.file(), Encode(FormRecord()));
+    WriteBytes(to.file(), Encode(config::DefaultConfigRecord()));
+    std::vector<std::string> sets;
+    for (const std::string& line : Lines(from.Run({"--list"}, Locale(locale)).out)) {
+      sets.insert(sets.end(), {"--set", line});
+    }
+    const Outcome set = to.Run(sets, Locale(locale));
+    EXPECT_EQ(set.exit_code, 0) << set.err;
+    EXPECT_EQ(ReadBytes(to.file()), Encode(FormRecord()));
+  }
+}
+
+TEST(SettingsCliTest, ListShowsValuesAsTheFormDoes) {
+  Cli cli;
+  WriteBytes(cli.file(), Encode(OddRecord()));
+  const Outcome list = cli.Run({"--list"});
+  ASSERT_EQ(list.exit_code, 0) << list.err;
+  const std::vector<std::string> lines = Lines(list.out);
+  ASSERT_EQ(lines.size(), 13u);
+  EXPECT_EQ(lines[0], "HeaderColor=200");
+  EXPECT_EQ(lines[1], "BlinkWarningColor=65456") << "0x30 - 128, as the form computes it";
+  EXPECT_EQ(lines[3], "ErrorColor=65535");
+  EXPECT_EQ(lines[8], "EditorName=qe\\x00.exe");
+  EXPECT_EQ(lines[9], "EditorParams=\\x20\\\\x41 \\x09\\x20");
+  EXPECT_EQ(lines[12], "PrinterString3=\\x01\\x1B\\x7F\\xFF\\x0D\\x0A\\\\\xC3\xA9");
+}
+
+// A small JSON reader for one object of strings and whole numbers, to check
+// that the output is JSON and what it holds (strings as UTF-8).
+class JsonObject {
+ public:
+  explicit JsonObject(std::string text) : text_(std::move(text)) {
+    Space();
+    Expect('{');
+    Space();
+    if (Peek() == '}') {
+      ++at_;
+    } else {
+      for (;;) {
+        Space();
+        const std::string key = String();
+        Space();
+        Expect(':');
+        Space();
+        if (values_.count(key) != 0) throw std::runtime_error("duplicate key " + key);
+        values_[key] = Peek() == '"' ? String() : Number();
+        order_.push_back(key);
+        Space();
+        if (Peek() == ',') {
+          ++at_;
+          continue;
+        }
+        Expect('}');
+        break;
+      }
+    }
+    Space();
+    if (at_ != text_.size()) throw std::runtime_error("text after the object");
+  }
+  const std::map<std::string, std::string>& values() const { return values_; }
+  const std::vector<std::string>& order() const { return order_; }
+
+ private:
+  char Peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
+  void Expect(char c) {
+    if (Peek() != c) throw std::runtime_error(std::string("expected ") + c + " at " + std::to_string(at_));
+    ++at_;
+  }
+  void Space() {
+    while (Peek() == ' ' || Peek() == '\n' || Peek() == '\t' || Peek() == '\r') ++at_;
+  }
+  std::string Number() {
+    const size_t start = at_;
+    while (Peek() >= '0' && Peek() <= '9') ++at_;
+    if (at_ == start) throw std::runtime_error("no value at " + std::to_string(at_));
+    return text_.substr(start, at_ - start);
+  }
+  std::string String() {
+    Expect('"');
+    std::string out;
+    for (;;) {
+      const auto c = static_cast<unsigned char>(Peek());
+      if (c == '\0' && at_ >= text_.size()) throw std::runtime_error("unterminated string");
+      ++at_;
+      if (c == '"') return out;
+      if (c < 0x20) throw std::runtime_error("raw control character in a string");
+      if (c != '\\') {
+        out += static_cast<char>(c);
+        continue;
+      }
+      const char e = Peek();
+      ++at_;
+      const std::string simple = "\"\\/bfnrt";
+      const std::string meant = "\"\\/\b\f\n\r\t";
+      if (simple.find(e) != std::string::npos) {
+        out += meant[simple.find(e)];
+      } else if (e == 'u') {
+        const unsigned cp = static_cast<unsigned>(std::stoul(text_.substr(at_, 4), nullptr, 16));
+        at_ += 4;
+        if (cp < 0x80) {
+          out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+          out += static_cast<char>(0xC0 | (cp >> 6));
+          out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+          out += static_cast<char>(0xE0 | (cp >> 12));
+          out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+          out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+      } else {
+        throw std::runtime_error("bad escape");
+      }
+    }
+  }
+
+  std::string text_;
+  size_t at_ = 0;
+  std::map<std::string, std::string> values_;
+  std::vector<std::string> order_;
+};
+
+TEST(SettingsCliTest, JsonHoldsTheThirteenFields) {
+  const std::vector<std::string> names = {
+      "HeaderColor",    "BlinkWarningColor", "HeaderHighlightColor", "ErrorColor",     "NormalTextColor",
+      "MessageColor",   "FoundTextColor",    "HelpColor",            "EditorName",     "EditorParams",
+      "PrinterString1", "PrinterString2",    "PrinterString3"};
+  for (const std::string locale : {"C.UTF-8", "C"}) {
+    SCOPED_TRACE(locale);
+    Cli cli;
+    WriteBytes(cli.file(), Encode(OddRecord()));
+    const Outcome json = cli.Run({"--list", "--json"}, Locale(locale));
+    ASSERT_EQ(json.exit_code, 0) << json.err;
+    std::optional<JsonObject> object;
+    try {
+      object.emplace(json.out);
+    } catch (const std::exception& e) {
+      FAIL() << e.what() << "\n" << json.out;
+    }
+    EXPECT_EQ(object->order(), names);
+    const auto& v = object->values();
+    EXPECT_EQ(v.at("HeaderColor"), "200");
+    EXPECT_EQ(v.at("BlinkWarningColor"), "65456");
+    EXPECT_EQ(v.at("EditorName"), std::string("qe\0.exe", 7));
+    EXPECT_EQ(v.at("EditorParams"), " \\x41 \t ");
+    EXPECT_EQ(v.at("PrinterString3"), "\x01\x1B\x7F\xC2\xA0\r\n\\\xC3\xA9");
+    EXPECT_EQ(v.at("PrinterString2").substr(0, 6), "\xCE\x93\xCF\x80\xCE\xA3") << "code E2h: capital gamma";
+  }
+}
+
+TEST(SettingsCliTest, FileErrorsEndWithTheDosErrorNumber) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"a missing file", {"--file", "none.cfg", "--list"}, 2,
+       "Runtime error 2: file not found reading none.cfg"},
+      {"a missing file to set", {"--file", "none.cfg", "--set", "HelpColor=5"}, 2,
+       "Runtime error 2: file not found reading none.cfg"},
+      {"no file on the search", {"--get", "HelpColor"}, 2, "Runtime error 2: file not found reading TLSET.CFG"},
+      {"a missing directory", {"--file", "no/such/TLSET.CFG", "--get", "HelpColor"}, 3,
+       "Runtime error 3: path not found reading no/such/TLSET.CFG"},
+      {"a directory", {"--file", ".", "--list"}, 5, "Runtime error 5: file access denied reading ."},
+      {"a short file", {"--file", "short.cfg", "--get", "HelpColor"}, 100,
+       "Runtime error 100: disk read error reading short.cfg"},
+      {"a short file to set", {"--file", "short.cfg", "--set", "HelpColor=5"}, 100,
+       "Runtime error 100: disk read error reading short.cfg"},
+      {"a short file to reset", {"--file", "short.cfg", "--reset"}, 100,
+       "Runtime error 100: disk read error reading short.cfg"},
+      {"a missing directory to reset", {"--file", "no/such/TLSET.CFG", "--reset"}, 3,
+       "Runtime error 3: path not found reading no/such/TLSET.CFG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Cli cli;
+    const Bytes short_file(100, 0x30);
+    WriteBytes(cli.dir() / "short.cfg", short_file);
+    const Outcome outcome = cli.Run(c.args);
+    EXPECT_EQ(outcome.exit_code, c.exit_code);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.says + "\n");
+    EXPECT_EQ(ReadBytes(cli.dir() / "short.cfg"), short_file);
+    EXPECT_EQ(cli.Listing(), std::vector<std::string>{"short.cfg"});
+  }
+}
+
+TEST(SettingsCliTest, ResetWritesTheDefaultsWhereverTheFileIs) {
+  Cli cli;
+  fs::create_directory(cli.dir() / "sub");
+  const Outcome made = cli.Run({"--file", "sub/new.cfg", "--reset"});
+  EXPECT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_EQ(ReadBytes(cli.dir() / "sub/new.cfg"), Encode(config::DefaultConfigRecord()));
+
+  // Found on PATH: replaced there, and nothing made in the current directory.
+  WriteBytes(cli.dir() / "sub/TLSET.CFG", Encode(OddRecord()));
+  const RunOptions on_path = OnPath((cli.dir() / "sub").string());
+  const Outcome reset = cli.Run({"--reset", "--set", "HelpColor=5"}, on_path);
+  EXPECT_EQ(reset.exit_code, 0) << reset.err;
+  ConfigRecord expected = config::DefaultConfigRecord();
+  expected.HelpColor = 5;
+  EXPECT_EQ(ReadBytes(cli.dir() / "sub/TLSET.CFG"), Encode(expected));
+  EXPECT_EQ(cli.Listing(), std::vector<std::string>{"sub"});
+
+  // No file anywhere: made in the current directory.
+  const Outcome here = cli.Run({"--reset"});
+  EXPECT_EQ(here.exit_code, 0) << here.err;
+  EXPECT_EQ(ReadBytes(cli.file()), Encode(config::DefaultConfigRecord()));
+}
+
+TEST(SettingsCliTest, WhereNamesTheFileTheSearchFindsOrASaveWouldMake) {
+  Cli cli;
+  const std::string dir = cli.dir().string();
+  fs::create_directory(cli.dir() / "bin");
+  EXPECT_EQ(cli.Run({"--where"}).out, dir + "/TLSET.CFG\n") << "none: made here";
+  WriteBytes(cli.dir() / "bin/tlset.cfg", Encode(OddRecord()));
+  const RunOptions on_path = OnPath("/nonexistent:" + dir + "/bin");
+  EXPECT_EQ(cli.Run({"--where"}, on_path).out, dir + "/bin/tlset.cfg\n") << "found on PATH";
+  EXPECT_EQ(cli.Run({"--get", "HeaderColor"}, on_path).out, "200\n") << "and read there";
+  WriteBytes(cli.file(), Encode(config::DefaultConfigRecord()));
+  EXPECT_EQ(cli.Run({"--where"}, on_path).out, dir + "/TLSET.CFG\n") << "the current directory first";
+  EXPECT_EQ(cli.Run({"--file", "bin/../x.cfg", "--where"}, on_path).out, dir + "/x.cfg\n");
+}
+
+TEST(SettingsCliTest, AFailedSaveSaysSoAndKeepsTheOldFile) {
+  Cli cli;
+  const Bytes before = Encode(config::DefaultConfigRecord());
+  WriteBytes(cli.file(), before);
+  RunOptions options;
+  if (::geteuid() == 0) {
+    // Root writes into a read-only directory: run as an ordinary user instead.
+    fs::permissions(cli.dir().parent_path(), fs::perms::others_exec, fs::perm_options::add);
+    ASSERT_EQ(::chown(cli.dir().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(cli.file().c_str(), kNobody, kNobody), 0);
+    options.user = kNobody;
+  }
+  fs::permissions(cli.dir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const Outcome get = cli.Run({"--file", cli.file().string(), "--get", "HelpColor"}, options);
+  if (get.exit_code == 126) GTEST_SKIP() << "cannot run as another user here";
+  ASSERT_EQ(get.out, "23\n") << get.err;
+
+  const Outcome set = cli.Run({"--file", cli.file().string(), "--set", "HelpColor=5"}, options);
+  EXPECT_EQ(set.exit_code, 5);
+  EXPECT_EQ(set.out, "");
+  EXPECT_EQ(set.err, "Configuration not saved: file access denied writing " + cli.file().string() + "\n");
+  EXPECT_EQ(ReadBytes(cli.file()), before);
+  EXPECT_EQ(cli.Listing(), std::vector<std::string>{"TLSET.CFG"});
+}
+
+// Two runs that change the file at once. Each loads the record, changes it and
+// saves it whole: the file afterwards is whole and holds the last save, which
+// carries its own run's fields. A save that merges the changed fields onto the
+// file as it is then keeps the other run's change too; one that does not
+// leaves the other run's field as it was. Nothing else may change.
+TEST(SettingsCliTest, TwoRunsAtOnceLeaveOneWholeRecord) {
+  Cli cli;
+  const ConfigRecord start = config::DefaultConfigRecord();
+  const Bytes before = Encode(start);
+  ConfigRecord a = start;  // what run A changes: two shared fields and one of its own
+  a.HeaderColor = 5;
+  a.EditorName = "AAAA.EXE";
+  a.ErrorColor = 7;
+  ConfigRecord b = start;
+  b.HeaderColor = 6;
+  b.EditorName = "BBBBBBBB.COM";
+  b.HelpColor = 8;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    WriteBytes(cli.file(), before);
+    const pid_t run_a = cli.Start({"--set", "HeaderColor=5", "--set", "EditorName=aaaa.exe", "--set", "ErrorColor=7"});
+    const pid_t run_b = cli.Start({"--set", "HeaderColor=6", "--set", "EditorName=bbbbbbbb.com", "--set", "HelpColor=8"});
+    EXPECT_EQ(cli.Finish(run_a).exit_code, 0);
+    EXPECT_EQ(cli.Finish(run_b).exit_code, 0);
+    const Bytes after = ReadBytes(cli.file());
+    ASSERT_EQ(after.size(), config::kConfigRecordSize);
+    config::ConfigRecordBytes record{};
+    std::copy(after.begin(), after.end(), record.begin());
+    const ConfigRecord got = config::DecodeConfigRecord(record);
+    ASSERT_TRUE(got.HeaderColor == 5 || got.HeaderColor == 6) << got.HeaderColor;
+    const bool a_last = got.HeaderColor == 5;
+    const ConfigRecord& last = a_last ? a : b;
+    EXPECT_EQ(got.EditorName, last.EditorName) << "the shared fields come from one run";
+    EXPECT_EQ(got.ErrorColor, a_last ? 7 : (got.ErrorColor == 7 ? 7 : start.ErrorColor));
+    EXPECT_EQ(got.HelpColor, a_last ? (got.HelpColor == 8 ? 8 : start.HelpColor) : 8);
+    ConfigRecord rest = got;  // every other field as it was
+    rest.HeaderColor = start.HeaderColor;
+    rest.EditorName = start.EditorName;
+    rest.ErrorColor = start.ErrorColor;
+    rest.HelpColor = start.HelpColor;
+    EXPECT_EQ(Encode(rest), before);
+    EXPECT_EQ(Encode(got), after) << "no stray bytes in the slots";
+    EXPECT_EQ(cli.Listing(), std::vector<std::string>{"TLSET.CFG"});
+  }
+}
+
+TEST(SettingsCliTest, BashCompletesOptionsAndFieldNames) {
+  if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
+  struct Case {
+    std::vector<std::string> words;  // the command line, the last word being completed
+    std::string replies;
+  };
+  std::string every_field;  // as the program names them
+  for (const config::SettingField& field : config::SettingFields()) {
+    every_field += (every_field.empty() ? "" : " ") + std::string(field.name) + "=";
+  }
+  const std::vector<Case> cases = {
+      {{"--l"}, "--list"},
+      {{"--re"}, "--reset"},
+      {{"--get", "head"}, "HeaderColor HeaderHighlightColor"},
+      {{"--set", "PrinterString"}, "PrinterString1= PrinterString2= PrinterString3="},
+      {{"--set", "=", "edit"}, "EditorName= EditorParams="},
+      {{"--set", "HelpColor", "=", ""}, ""},
+      {{"--set", ""}, every_field},
+      {{"--file", "TLS"}, "TLSET.CFG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    Cli cli;
+    WriteBytes(cli.file(), {});
+    std::string words = "rorerovi";
+    for (const std::string& w : c.words) words += " '" + w + "'";
+    const std::string script = "source '" RORE_COMPLETION "'; COMP_WORDS=(" + words +
+                               "); COMP_CWORD=" + std::to_string(c.words.size()) +
+                               "; _rorerovi; echo \"${COMPREPLY[*]}\"";
+    std::ofstream(cli.dir() / "complete.sh") << script;
+    fs::remove(cli.dir() / "complete.sh.out");
+    const std::string command =
+        "cd '" + cli.dir().string() + "' && /bin/bash complete.sh > complete.sh.out 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadText(cli.dir() / "complete.sh.out"), c.replies + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace rore::host
