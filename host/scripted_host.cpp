@@ -101,6 +101,8 @@ void ScriptedHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     case pc::WaitKind::kDelay:
       now_ms_ += ms;
       break;
+    case pc::WaitKind::kDiskWrite:
+      break;
   }
 }
 

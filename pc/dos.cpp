@@ -182,6 +182,7 @@ DosError Dos::ReadRecord(std::string_view path, std::span<uint8_t> into) const {
 }
 
 DosError Dos::ReplaceFile(std::string_view path, std::span<const uint8_t> bytes) {
+  if (on_disk_write_) on_disk_write_();
   const DosFaults faults = faults_;
   faults_ = DosFaults{};  // a fault applies to one save
 

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rore::pc {
@@ -64,12 +66,17 @@ class Dos {
 
   DosFaults& faults() { return faults_; }
 
+  // Called as a write to the disk begins: a disk write takes a PC long enough
+  // for its screen to be seen (the machine lets its host show it).
+  void OnDiskWrite(std::function<void()> hook) { on_disk_write_ = std::move(hook); }
+
   void SetExitCode(int code) { exit_code_ = code; }
   int exit_code() const { return exit_code_; }
 
  private:
   std::map<std::string, std::string, std::less<>> env_;
   DosFaults faults_;
+  std::function<void()> on_disk_write_;
   int exit_code_ = 0;
 };
 

@@ -10,6 +10,7 @@ enum class WaitKind {
   kKeyTest,  // a key-pressed test found the buffer empty; return after at most `ms`
   kKeyRead,  // a key read found the buffer empty; return once a key is in the buffer
   kDelay,    // a timed delay runs; return after at most `ms`
+  kDiskWrite,  // DOS is about to write to the disk: show the screen as it stands, return at once
 };
 
 // The world outside the PC: a terminal, or a script in a test. The PC calls

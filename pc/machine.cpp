@@ -35,6 +35,7 @@ Machine::Machine(const Profile& profile, Host& host)
       video_(std::make_unique<VideoBios>(memory_, profile)) {
   profile_.start_ticks %= bda::kTicksPerDay;
   SyncTicks();
+  dos_.OnDiskWrite([this] { Wait(WaitKind::kDiskWrite, 0); });
 }
 
 Machine::~Machine() = default;

@@ -93,6 +93,10 @@ ProgramResult ProgramTest::Run() {
       delays_.push_back(TakeSnapshot(machine));
       return;
     }
+    if (kind == pc::WaitKind::kDiskWrite) {
+      disk_writes_.push_back(TakeSnapshot(machine));
+      return;
+    }
     const size_t mark = steps_total_ - host_.StepsLeft();
     at_mark_[mark] = TakeSnapshot(machine);
     tones_at_mark_[mark] = machine.speaker().log().size();
@@ -108,6 +112,11 @@ const Snapshot& ProgramTest::At(size_t mark) const {
 }
 
 Snapshot ProgramTest::Screen() const { return TakeSnapshot(*pc_); }
+
+const Snapshot& ProgramTest::AtFirstDiskWrite() const {
+  if (disk_writes_.empty()) throw std::out_of_range("the program never wrote to the disk");
+  return disk_writes_.front();
+}
 
 const Snapshot& ProgramTest::DuringFirstDelay() const {
   if (delays_.empty()) throw std::out_of_range("the program never waited for a delay");

@@ -69,6 +69,8 @@ class ProgramTest : public ::testing::Test {
   Snapshot Screen() const;
   // The screen during the first timed delay of the run.
   const Snapshot& DuringFirstDelay() const;
+  // The screen the host was given to show as the first disk write began.
+  const Snapshot& AtFirstDiskWrite() const;
 
   // Tones as (Hz, ms) pairs.
   std::vector<std::pair<uint32_t, uint64_t>> Tones() const;
@@ -99,6 +101,7 @@ class ProgramTest : public ::testing::Test {
   std::map<size_t, Snapshot> at_mark_;
   std::map<size_t, size_t> tones_at_mark_;
   std::vector<Snapshot> delays_;
+  std::vector<Snapshot> disk_writes_;
 };
 
 Snapshot TakeSnapshot(const pc::Machine& pc);

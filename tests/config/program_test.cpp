@@ -95,6 +95,19 @@ TEST_F(SpineTest, SavingTheDefaultsWritesTheReadersDefaultRecord) {
   EXPECT_EQ(Screen().Text(1, 1, 32), "Configuration saved to TLSET.CFG");
 }
 
+// The answer is on the screen, and the host is given it to show, before the
+// file is written: a slow write, or a failing one, happens under a visible "Y".
+TEST_F(SpineTest, TheAnswerShowsBeforeTheFileIsWritten) {
+  ChangeHeaderAndSetBack(48);
+  Type({key::kEnd});
+  TypeText("y");
+  Run();
+  const Snapshot& writing = AtFirstDiskWrite();
+  EXPECT_EQ(writing.Text(8, 27, 47), "    Save? (Y/n)  Y   ") << writing.Dump();
+  EXPECT_EQ(writing.Attr(44, 8), 0x4F);
+  EXPECT_EQ(Screen().Text(1, 1, 32), "Configuration saved to TLSET.CFG");
+}
+
 TEST_F(SpineTest, ALongerFileLoadsItsFirstRecord) {
   std::vector<uint8_t> bytes = Bytes(RecordWithHeader(0x4E));
   bytes.resize(200, 0xEE);
