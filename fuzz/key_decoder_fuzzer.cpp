@@ -6,8 +6,11 @@
 // more than there are; a final decode never asks for more bytes; a decision
 // made while more bytes could come is the same once none can; decoding the
 // whole input key by key ends, and gives the same keys whether the bytes
-// arrive at once or byte by byte.
+// arrive at once or byte by byte; so does the key stream, bracketed pastes
+// and all, and inside a paste it gives printable characters only.
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -69,5 +72,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const auto& k : DecodeAll(pending)) trickled.push_back(k);
   FUZZ_CHECK(trickled == at_once);
+
+  const auto stream_keys = [&bytes](size_t piece) {
+    host::KeyStream stream;
+    std::vector<std::pair<pc::key::KeyCode, bool>> keys;  // with whether it was pasted
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+      stream.Add(bytes.substr(at, piece));
+      for (;;) {
+        const bool pasting = stream.pasting();
+        const std::optional<pc::key::KeyCode> k = stream.Next(false);
+        if (!k) break;
+        keys.emplace_back(*k, pasting && stream.pasting());
+      }
+    }
+    while (const std::optional<pc::key::KeyCode> k = stream.Next(true)) keys.emplace_back(*k, false);
+    FUZZ_CHECK(stream.pending() == 0);
+    return keys;
+  };
+  const auto whole = stream_keys(bytes.size());
+  const auto trickle = stream_keys(1);
+  FUZZ_CHECK(trickle.size() == whole.size());
+  for (size_t i = 0; i < whole.size(); ++i) FUZZ_CHECK(trickle[i].first == whole[i].first);
+  for (const auto& [k, pasted] : trickle) {
+    const uint8_t ch = k & 0xFF;
+    if (pasted) FUZZ_CHECK(ch >= 0x20 && ch != 0x7F);
+  }
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "host/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,10 @@ using Kind = DecodedKey::Kind;
 
 constexpr char kEscByte = 0x1B;
 constexpr uint8_t kDelByte = 0x7F;  // Backspace on most terminals
+constexpr uint8_t kFirstPrintable = 0x20;
+// xterm's bracketed paste: the terminal sends the pasted text between these.
+constexpr int kPasteStartCode = 200;
+constexpr int kPasteEndCode = 201;
 // A sequence longer than this without its final byte is garbage, not a key.
 constexpr size_t kMaxSequence = 32;
 
@@ -251,6 +256,9 @@ DecodedKey DecodeSequence(std::string_view seq, bool final) {
     if (fin >= 'a' && fin <= 'd') {  // rxvt: Shift with an arrow
       return Key(GreyKey(*GreyByLetter(static_cast<char>(fin - 'a' + 'A')), m), length);
     }
+    if (fin == '~' && params->size() == 1 && (*params)[0] == kPasteStartCode)
+      return {Kind::kPasteStart, 0, length};
+    if (fin == '~' && params->size() == 1 && (*params)[0] == kPasteEndCode) return {Kind::kPasteEnd, 0, length};
     if (fin == '~' || fin == '^' || fin == '@') {  // rxvt marks Ctrl with '^', Ctrl+Shift with '@'
       m.ctrl = m.ctrl || fin != '~';
       if (std::optional<KeyCode> key = TildeKey((*params)[0], m)) return Key(*key, length);
@@ -322,6 +330,49 @@ DecodedKey DecodeKey(std::string_view bytes, bool final) {
   if (next >= 0x80) return DecodeUtf8(bytes, 1, final);
   if (std::optional<KeyCode> key = AltControlKey(next)) return Key(*key, 2);
   return Unknown(2);
+}
+
+DecodedKey DecodePasted(std::string_view bytes, bool final) {
+  if (bytes.empty()) return Incomplete();
+  const uint8_t first = static_cast<uint8_t>(bytes[0]);
+  if (first == kEscByte) {
+    // Whatever a key press would take as one key or sequence is dropped whole;
+    // only the end of the paste counts.
+    const DecodedKey sequence = DecodeKey(bytes, final);
+    if (sequence.kind == Kind::kIncomplete || sequence.kind == Kind::kPasteEnd) return sequence;
+    return Unknown(sequence.length);
+  }
+  if (first < kFirstPrintable || first == kDelByte) return Unknown(1);
+  if (first < 0x80) return Key(PrintableKey(bytes[0]), 1);
+  const DecodedKey character = DecodeUtf8(bytes, 0, final);
+  // The glyphs of the control codes would arrive as Ctrl keys.
+  if (character.kind == Kind::kKey && (character.key < kFirstPrintable || character.key == kDelByte))
+    return Unknown(character.length);
+  return character;
+}
+
+std::optional<KeyCode> KeyStream::Next(bool final) {
+  for (;;) {
+    if (at_ == pending_.size()) {
+      pending_.clear();
+      at_ = 0;
+      return std::nullopt;
+    }
+    const std::string_view rest = std::string_view(pending_).substr(at_);
+    const DecodedKey decoded = pasting_ ? DecodePasted(rest, final) : DecodeKey(rest, final);
+    if (decoded.kind == Kind::kIncomplete) {
+      pending_.erase(0, at_);
+      at_ = 0;
+      return std::nullopt;
+    }
+    at_ += std::max<size_t>(decoded.length, 1);
+    switch (decoded.kind) {
+      case Kind::kKey: return decoded.key;
+      case Kind::kPasteStart: pasting_ = true; break;
+      case Kind::kPasteEnd: pasting_ = false; break;
+      default: break;  // dropped
+    }
+  }
 }
 
 }  // namespace rore::host

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "pc/key_codes.h"
@@ -12,6 +14,8 @@ struct DecodedKey {
     kKey,         // a key: `key` as a 101-key PC keyboard gives it, `length` bytes used
     kUnknown,     // a sequence no PC key stands for: drop its `length` bytes
     kIncomplete,  // a prefix of a longer sequence: wait for more bytes
+    kPasteStart,  // "Esc [ 200 ~": a bracketed paste begins, `length` bytes used
+    kPasteEnd,    // "Esc [ 201 ~": the paste ends
   };
   Kind kind = Kind::kUnknown;
   pc::key::KeyCode key = 0;
@@ -29,5 +33,31 @@ struct DecodedKey {
 // so a prefix is decided as it stands: a lone Esc is the Esc key, "Esc [" and
 // "Esc O" are Alt+[ and Alt+O, anything else incomplete is dropped.
 DecodedKey DecodeKey(std::string_view bytes, bool final);
+
+// Decodes the first bytes of a bracketed paste's text: printable ASCII and the
+// code page 437 characters from 80h up type themselves; line breaks, other
+// control codes and escape sequences are kUnknown, dropped whole; the end of
+// the paste is kPasteEnd. `final` as for DecodeKey.
+DecodedKey DecodePasted(std::string_view bytes, bool final);
+
+// The terminal's input as keys, across reads: an incomplete sequence waits for
+// the rest, sequences no key stands for are dropped as they come, and inside
+// a bracketed paste only the printable text is typed.
+class KeyStream {
+ public:
+  void Add(std::string_view bytes) { pending_.append(bytes); }
+  // The next key, or nothing when the bytes left (if any) are an incomplete
+  // sequence. `final`: no more bytes are coming for now (the Esc delay has
+  // passed), so the rest is decided as it stands.
+  std::optional<pc::key::KeyCode> Next(bool final);
+  // Bytes read but not decided yet.
+  size_t pending() const { return pending_.size() - at_; }
+  bool pasting() const { return pasting_; }
+
+ private:
+  std::string pending_;
+  size_t at_ = 0;  // bytes of pending_ already decided
+  bool pasting_ = false;
+};
 
 }  // namespace rore::host

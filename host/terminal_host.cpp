@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "host/cp437.h"
-#include "host/key_decoder.h"
 #include "host/terminal_text.h"
+#include "pc/key_codes.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -26,30 +26,24 @@
 namespace rore::host {
 namespace {
 
-// Keys typed faster than the program takes them wait here; beyond this many
-// they are dropped, as a PC's full keyboard buffer drops them.
-constexpr size_t kMaxQueuedKeys = 256;
 constexpr size_t kReadChunk = 4096;
 constexpr uint64_t kForever = UINT64_MAX;
-
-// A terminfo string capability, or empty.
-std::string Capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
-}
-
-// DECSCUSR through terminfo's Ss: 0 the terminal's own cursor, 1 a blinking block.
-std::string CursorStyle(int style) {
-  const std::string ss = Capability("Ss");
-  if (ss.empty()) return {};
-  const char* bytes = tiparm(ss.c_str(), style);
-  return bytes != nullptr ? bytes : std::string();
-}
+constexpr pc::key::KeyCode kCtrlC = 0x2E03;  // leaves from the size notice
+constexpr uint8_t kUpArrow = 0x18;    // code page 437 glyphs that mark hidden rows
+constexpr uint8_t kDownArrow = 0x19;
 
 bool LocaleIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
 }
 
 }  // namespace
@@ -92,15 +86,16 @@ TerminalHost::~TerminalHost() {
 }
 
 bool TerminalHost::Start(std::string& error) {
-  // The glyphs of code page 437 need a UTF-8 terminal; a plain "C" locale
-  // would turn them into garbage, so take C.UTF-8 for characters then.
-  if (!LocaleIsUtf8()) setlocale(LC_CTYPE, "C.UTF-8");
-
+  // The locale (set by the caller before this) decides: UTF-8 glyphs, or the
+  // terminal's line-drawing set and ASCII.
+  utf8_ = LocaleIsUtf8();
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
     error = "TERM is not set, so the terminal's type is unknown";
     return false;
   }
+  if (!CheckTerminalType(term, tty_.out_fd, error)) return false;
+
   // ncurses reads and writes its own FILEs; duplicates keep stdin and stdout open after fclose.
   in_file_ = fdopen(fcntl(tty_.in_fd, F_DUPFD_CLOEXEC, 3), "r");
   out_file_ = fdopen(fcntl(tty_.out_fd, F_DUPFD_CLOEXEC, 3), "w");
@@ -117,6 +112,7 @@ bool TerminalHost::Start(std::string& error) {
   }
   set_term(screen_);
   open_ = true;
+  caps_ = ReadTerminalCaps();
   cbreak();
   noecho();
   nonl();
@@ -136,23 +132,34 @@ bool TerminalHost::Start(std::string& error) {
   tcsetattr(tty_.in_fd, TCSANOW, &modes);
   def_prog_mode();
 
+  ColorPlan plan;
   if (has_colors() && start_color() == OK) {
-    // Every PC cell has its own pair; with the terminal's default colours as
-    // pair 0, ncurses' reset at the end of each update is a few bytes shorter.
-    use_default_colors();
-    depth_ = COLORS >= 16 ? ColorDepth::kSixteen : COLORS >= 8 ? ColorDepth::kEight : ColorDepth::kNone;
+    plan = PlanColors(COLORS, COLOR_PAIRS);
+    // With the terminal's default colours as pair 0, ncurses' reset at the end
+    // of each update is a few bytes shorter; without, pair 0 is white on black.
+    if (plan.default_pair) use_default_colors();
   }
-  pairs_.assign(17 * 17, 0);
-  guard_->SetResetSequence(Capability("sgr0") + Capability("cnorm") + Capability("rmcup"));
+  depth_ = plan.depth;
+  pairs_ = PairTable(plan);
+  guard_->SetResetSequence(ResetSequence());
+  Emit(caps_.paste_on);
   erase();
   return true;
+}
+
+std::string TerminalHost::ResetSequence() const {
+  // Without an alternate screen the program's screen is cleared, so that the
+  // shell goes on from a clean line at the top.
+  return caps_.reset_attrs + caps_.show_cursor + caps_.own_cursor + caps_.paste_off +
+         (caps_.alternate_screen() ? caps_.leave_screen : caps_.clear);
 }
 
 void TerminalHost::Close() {
   if (!open_) return;
   open_ = false;
-  if (cursor_style_set_) putp(CursorStyle(0).c_str());
+  Emit(caps_.own_cursor + caps_.paste_off);
   endwin();
+  if (!caps_.alternate_screen()) Emit(caps_.clear);
   // Exactly the modes found at the start, whatever ncurses made of them.
   tcsetattr(tty_.in_fd, TCSADRAIN, &shell_modes_);
 }
@@ -175,29 +182,40 @@ void TerminalHost::Speaker(uint32_t hz) {
 
 void TerminalHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
   if (!open_) return;
+  if (kind == pc::WaitKind::kDiskWrite) {  // the screen as it stands is seen while DOS writes
+    Draw(pc);
+    return;
+  }
   const uint64_t deadline = kind == pc::WaitKind::kKeyRead ? kForever : Now() + ms;
   const bool wants_key = kind != pc::WaitKind::kDelay;
+  DecodeInput(false);
   const bool fed = FeedKeys(pc);
   Draw(pc);
   if (fed && wants_key) return;
   for (;;) {
+    // While the queue is full the terminal is not read: its driver holds the
+    // rest of the input, and nothing is lost however much is typed ahead.
+    const bool room = keys_.size() < kMaxQueuedKeys;
     uint64_t now = Now();
     uint64_t until = deadline;
-    if (input_since_) until = std::min(until, *input_since_ + kEscDelayMs);
+    if (room && input_.pending() > 0) until = std::min(until, last_read_ + kEscDelayMs);
     const int timeout =
         until == kForever ? -1 : static_cast<int>(std::min<uint64_t>(until > now ? until - now : 0, INT_MAX));
-    pollfd fds[2] = {{tty_.in_fd, POLLIN, 0}, {guard_->wake_fd(), POLLIN, 0}};
+    pollfd fds[2] = {{room ? tty_.in_fd : -1, POLLIN, 0}, {guard_->wake_fd(), POLLIN, 0}};
     const int ready = poll(fds, 2, timeout);
     if (ready < 0 && errno != EINTR)
       throw std::runtime_error(std::string("waiting for the terminal failed: ") + std::strerror(errno));
     if (ready > 0 && fds[1].revents != 0) HandleEvents(pc);
+    bool read = false;
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
       ReadInput();
+      read = true;
     } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
       throw std::runtime_error("the terminal was closed");
     }
     now = Now();
-    DecodeInput(input_since_ && now >= *input_since_ + kEscDelayMs);
+    // An incomplete sequence is decided once the terminal has been quiet for the Esc delay.
+    DecodeInput(room && !read && now >= last_read_ + kEscDelayMs);
     if (FeedKeys(pc) && wants_key) return;
     if (now >= deadline) return;
   }
@@ -208,29 +226,29 @@ void TerminalHost::ReadInput() {
   const ssize_t n = read(tty_.in_fd, buffer, sizeof buffer);
   if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
     throw std::runtime_error("the terminal was closed");
-  if (n > 0) input_.append(buffer, static_cast<size_t>(n));
+  if (n > 0) {
+    input_.Add(std::string_view(buffer, static_cast<size_t>(n)));
+    last_read_ = Now();
+  }
 }
 
 void TerminalHost::DecodeInput(bool final) {
-  const std::string_view bytes = input_;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    const DecodedKey decoded = DecodeKey(bytes.substr(at), final);
-    if (decoded.kind == DecodedKey::Kind::kIncomplete) break;
-    if (decoded.kind == DecodedKey::Kind::kKey && keys_.size() < kMaxQueuedKeys) keys_.push_back(decoded.key);
-    at += std::max<size_t>(decoded.length, 1);
-  }
-  input_.erase(0, at);
-  if (input_.empty()) {
-    input_since_.reset();
-  } else if (!input_since_ || at > 0) {
-    input_since_ = Now();
+  while (keys_.size() < kMaxQueuedKeys) {
+    const std::optional<pc::key::KeyCode> key = input_.Next(final);
+    if (!key) return;
+    if (!notice_shown_) {
+      keys_.push_back(*key);
+    } else if (*key == kCtrlC) {
+      throw LeftAtSizeNotice();
+    }
+    // Other keys typed while the notice shows are dropped: the user cannot
+    // see what they would do.
   }
 }
 
 bool TerminalHost::FeedKeys(pc::Machine& pc) {
   bool fed = false;
-  while (!keys_.empty()) {
+  while (!keys_.empty() && !notice_shown_) {
     if (pc.keyboard().Press(keys_.front())) {
       fed = true;
     } else if (!pc.keyboard().BufferEmpty()) {
@@ -244,15 +262,20 @@ bool TerminalHost::FeedKeys(pc::Machine& pc) {
 
 void TerminalHost::HandleEvents(pc::Machine& pc) {
   const SignalEvents events = guard_->TakeEvents();
-  if (events.continued) Resume();
-  if (events.resized || events.continued) Resize();
-  if (events.resized || events.continued) Draw(pc);
+  if (events.continued && events.suspended) Resume();
+  if (events.resized || events.continued) {
+    Resize();
+    Draw(pc);
+  }
 }
 
 void TerminalHost::Resume() {
-  // The stop handler put the terminal back for the shell; leaving and
-  // re-entering curses mode sets it up again at the next refresh.
-  endwin();
+  // The stop handler gave the terminal back to the shell: its modes, its
+  // screen, the cursor. Take them again without moving the shell's cursor, so
+  // that the alternate screen keeps the shell's place for the closing line.
+  reset_prog_mode();
+  Emit(caps_.enter_screen + caps_.paste_on);
+  curs_set(1);  // what the terminal shows now, whatever ncurses last set
   cursor_look_.reset();
   Invalidate();
 }
@@ -272,82 +295,118 @@ void TerminalHost::Draw(pc::Machine& pc) {
   const pc::TextScreen screen = pc.ActiveScreen();
   int lines = 0, cols = 0;
   getmaxyx(stdscr, lines, cols);
-  if (cols < screen.columns || lines < screen.rows) {
-    DrawSizeNotice(screen.columns, screen.rows);
+  const int cursor_row = screen.cursor >> 8;
+  const int cursor_col = screen.cursor & 0xFF;
+  CursorLook look = CursorLookFor(screen.cursor_shape);
+  if (cursor_row >= screen.rows || cursor_col >= screen.columns) look = CursorLook::kHidden;
+  const ScreenWindow window =
+      PlaceScreen(cols, lines, screen.columns, screen.rows,
+                  look != CursorLook::kHidden ? std::optional<int>(cursor_row) : std::nullopt, window_.first_row);
+  if (!window.fits) {
+    DrawSizeNotice(screen);
     return;
   }
-  const bool full = !frame_valid_ || screen.rows != shown_.rows || screen.columns != shown_.columns ||
-                    screen.monochrome != shown_.monochrome || screen.blink != shown_.blink ||
-                    screen.base != shown_.base;
+  notice_shown_ = false;
+  const bool full = !frame_valid_ || window != window_ || screen.rows != shown_.rows ||
+                    screen.columns != shown_.columns || screen.monochrome != shown_.monochrome ||
+                    screen.blink != shown_.blink || screen.base != shown_.base;
   const size_t count = size_t{screen.rows} * screen.columns;
   if (full) {
     erase();
     cells_.assign(count, 0);
   }
-  if (full || screen.border != shown_.border) DrawBorder(screen);
+  if (full || screen.border != shown_.border) DrawSurround(screen, window);
 
   std::vector<uint8_t> bytes(count * 2);
   pc.memory().Read(screen.base, bytes);
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t code = bytes[i * 2];
-    const uint8_t attr = bytes[i * 2 + 1];
-    const uint16_t cell = static_cast<uint16_t>(attr << 8 | code);
-    if (!full && cells_[i] == cell) continue;
-    cells_[i] = cell;
-    const CellStyle style = StyleFor(attr, screen.monochrome, screen.blink, depth_);
-    attr_t attrs = A_NORMAL;
-    if (style.bold) attrs |= A_BOLD;
-    if (style.blink) attrs |= A_BLINK;
-    if (style.underline) attrs |= A_UNDERLINE;
-    if (style.reverse) attrs |= A_REVERSE;
-    int pair = PairFor(style.fg, style.bg);
-    const wchar_t glyph[2] = {style.invisible ? L' ' : static_cast<wchar_t>(kCp437[code]), L'\0'};
-    cchar_t wide{};
-    setcchar(&wide, glyph, attrs, 0, &pair);
-    mvwadd_wch(stdscr, static_cast<int>(i / screen.columns), static_cast<int>(i % screen.columns), &wide);
+  for (int row = window.first_row; row < window.first_row + window.rows; ++row) {
+    for (int col = 0; col < screen.columns; ++col) {
+      const size_t i = static_cast<size_t>(row) * screen.columns + static_cast<size_t>(col);
+      const uint8_t code = bytes[i * 2];
+      const uint8_t attr = bytes[i * 2 + 1];
+      const uint16_t cell = static_cast<uint16_t>(attr << 8 | code);
+      if (!full && cells_[i] == cell) continue;
+      cells_[i] = cell;
+      const CellStyle style = StyleFor(attr, screen.monochrome, screen.blink, depth_);
+      unsigned attrs = A_NORMAL;
+      if (style.bold) attrs |= A_BOLD;
+      if (style.blink) attrs |= A_BLINK;
+      if (style.underline) attrs |= A_UNDERLINE;
+      if (style.reverse) attrs |= A_REVERSE;
+      PutGlyph(window.top + row - window.first_row, window.left + col, style.invisible ? ' ' : code, attrs,
+               style.fg, style.bg);
+    }
   }
+  DrawHiddenRowMarks(window, screen.columns);
   shown_ = screen;
+  window_ = window;
   frame_valid_ = true;
-  ShowCursor(screen);
-  wnoutrefresh(stdscr);
-  doupdate();
+  if (look != CursorLook::kHidden) wmove(stdscr, window.top + cursor_row - window.first_row, window.left + cursor_col);
+  SetCursorLook(look);
+  Present();
 }
 
-void TerminalHost::DrawBorder(const pc::TextScreen& screen) {
-  // Beyond the PC's screen a larger terminal shows the border (overscan) colour.
+void TerminalHost::PutGlyph(int y, int x, uint8_t code, unsigned attrs, int fg, int bg) {
+  wchar_t glyph[2] = {static_cast<wchar_t>(kCp437[code]), L'\0'};
+  if (!utf8_) {
+    // No byte above 7Fh: the terminal's line drawing, or the closest ASCII.
+    const AsciiGlyph ascii = AsciiGlyphFor(code);
+    if (ascii.acs != 0 && caps_.acs[static_cast<unsigned char>(ascii.acs)]) {
+      glyph[0] = static_cast<wchar_t>(ascii.acs);
+      attrs |= A_ALTCHARSET;
+    } else {
+      glyph[0] = static_cast<wchar_t>(ascii.ascii);
+    }
+  }
+  const PairTable::Pair pair = pairs_.For(fg, bg);
+  if (pair.fresh) init_extended_pair(pair.number, fg, bg);
+  int number = pair.number;
+  cchar_t cell{};
+  setcchar(&cell, glyph, static_cast<attr_t>(attrs), 0, &number);
+  mvwadd_wch(stdscr, y, x, &cell);
+}
+
+void TerminalHost::DrawSurround(const pc::TextScreen& screen, const ScreenWindow& window) {
+  // Around the PC's screen a larger terminal shows its border (overscan)
+  // colour; a monochrome screen has none, so black.
   int lines = 0, cols = 0;
   getmaxyx(stdscr, lines, cols);
   const uint8_t border = screen.monochrome ? 0 : screen.border & 0x0F;
-  int pair = 0;
-  if (depth_ == ColorDepth::kSixteen) pair = PairFor(7, AnsiColor(border));
-  if (depth_ == ColorDepth::kEight) pair = PairFor(7, AnsiColor(border & 7));
-  const wchar_t blank[2] = {L' ', L'\0'};
-  cchar_t cell{};
-  setcchar(&cell, blank, A_NORMAL, 0, &pair);
-  for (int row = 0; row < lines; ++row) {
-    for (int col = row < screen.rows ? screen.columns : 0; col < cols; ++col)
-      mvwadd_wch(stdscr, row, col, &cell);
+  int bg = -1;
+  if (depth_ == ColorDepth::kSixteen) bg = AnsiColor(border);
+  if (depth_ == ColorDepth::kEight) bg = AnsiColor(border & 7);
+  for (int y = 0; y < lines; ++y) {
+    const bool beside = y >= window.top && y < window.top + window.rows;
+    for (int x = 0; x < cols; ++x) {
+      if (beside && x >= window.left && x < window.left + screen.columns) {
+        x = window.left + screen.columns - 1;
+        continue;
+      }
+      PutGlyph(y, x, ' ', A_NORMAL, bg < 0 ? -1 : 7, bg);
+    }
   }
 }
 
-void TerminalHost::DrawSizeNotice(int need_cols, int need_rows) {
+void TerminalHost::DrawHiddenRowMarks(const ScreenWindow& window, int columns) {
+  // An arrow in the window's last column, over the PC's cell there.
+  const int x = window.left + columns - 1;
+  if (window.hidden_above) PutGlyph(window.top, x, kUpArrow, A_REVERSE, -1, -1);
+  if (window.hidden_below) PutGlyph(window.top + window.rows - 1, x, kDownArrow, A_REVERSE, -1, -1);
+}
+
+void TerminalHost::DrawSizeNotice(const pc::TextScreen& screen) {
+  if (!notice_shown_) keys_.clear();  // typed before, but never to be seen taking effect
+  notice_shown_ = true;
   int lines = 0, cols = 0;
   getmaxyx(stdscr, lines, cols);
   erase();
-  mvwaddnstr(stdscr, 0, 0, SizeNotice(need_cols, need_rows, cols, lines).c_str(), cols);
+  const std::vector<std::string> notice = SizeNotice(
+      options_.name, screen.columns, std::min<int>(screen.rows, kMinTerminalRows), cols, lines);
+  for (size_t i = 0; i < notice.size() && static_cast<int>(i) < lines; ++i)
+    mvwaddnstr(stdscr, static_cast<int>(i), 0, notice[i].c_str(), cols);
   Invalidate();
   SetCursorLook(CursorLook::kHidden);
-  wnoutrefresh(stdscr);
-  doupdate();
-}
-
-void TerminalHost::ShowCursor(const pc::TextScreen& screen) {
-  const int row = screen.cursor >> 8;
-  const int col = screen.cursor & 0xFF;
-  CursorLook look = CursorLookFor(screen.cursor_shape);
-  if (row >= screen.rows || col >= screen.columns) look = CursorLook::kHidden;
-  if (look != CursorLook::kHidden) wmove(stdscr, row, col);
-  SetCursorLook(look);
+  Present();
 }
 
 void TerminalHost::SetCursorLook(CursorLook look) {
@@ -357,28 +416,25 @@ void TerminalHost::SetCursorLook(CursorLook look) {
     curs_set(0);
     return;
   }
-  const std::string style = CursorStyle(look == CursorLook::kBlock ? 1 : 0);
+  const std::string& style = look == CursorLook::kBlock ? caps_.block_cursor : caps_.line_cursor;
   if (style.empty()) {
     curs_set(look == CursorLook::kBlock ? 2 : 1);
     return;
   }
   curs_set(1);
-  if (look == CursorLook::kBlock || cursor_style_set_) {
-    putp(style.c_str());
-    if (!cursor_style_set_) {
-      cursor_style_set_ = true;
-      guard_->SetResetSequence(Capability("sgr0") + Capability("cnorm") + CursorStyle(0) +
-                               Capability("rmcup"));
-    }
-  }
+  frame_controls_ += style;
 }
 
-int TerminalHost::PairFor(int fg, int bg) {
-  if (depth_ == ColorDepth::kNone || fg < -1 || bg < -1 || fg > 15 || bg > 15) return 0;
-  int& pair = pairs_[static_cast<size_t>((fg + 1) * 17 + (bg + 1))];
-  if (pair == 0 && next_pair_ < COLOR_PAIRS && init_extended_pair(next_pair_, fg, bg) == OK)
-    pair = next_pair_++;
-  return pair;
+void TerminalHost::Present() {
+  // The cells and the cursor's place go out through ncurses, which writes
+  // them before doupdate returns; the cursor's style follows on the same
+  // terminal, so the frame is whole before the next key is read.
+  wnoutrefresh(stdscr);
+  doupdate();
+  Emit(frame_controls_);
+  frame_controls_.clear();
 }
+
+void TerminalHost::Emit(std::string_view bytes) { WriteAll(tty_.out_fd, bytes); }
 
 }  // namespace rore::host

@@ -2,11 +2,16 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "host/key_decoder.h"
+#include "host/screen_window.h"
+#include "host/terminal_caps.h"
 #include "host/terminal_signals.h"
 #include "host/terminal_style.h"
 #include "pc/host.h"
@@ -18,7 +23,15 @@ struct screen;
 namespace rore::host {
 
 struct TerminalOptions {
-  bool sound = true;  // tones ring the terminal bell
+  bool sound = true;              // tones ring the terminal bell
+  std::string name = "rorerovi";  // the program, as the size notice names it
+};
+
+// Thrown out of a wait when the user leaves from the size notice (Ctrl+C):
+// the program is abandoned where it waited, and nothing is saved.
+class LeftAtSizeNotice : public std::exception {
+ public:
+  const char* what() const noexcept override { return "left without saving while the terminal was too small"; }
 };
 
 // The PC's host in a real terminal: it shows the PC's active text screen, turns
@@ -29,14 +42,18 @@ class TerminalHost : public pc::Host {
  public:
   // Sets up the terminal of standard input and output, or /dev/tty when either
   // of them is not a terminal. Empty with a one-line reason in `error` when
-  // there is no terminal to use.
+  // there is no terminal to use or it cannot place its cursor; nothing has
+  // been written to the terminal then.
   static std::unique_ptr<TerminalHost> Open(const TerminalOptions& options, std::string& error);
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
-  // Puts the terminal back: modes, colours, cursor, the normal screen. Once.
+  // Puts the terminal back: modes, colours, cursor, paste mode, the normal
+  // screen (or, without an alternate screen, a cleared one). Once.
   void Close();
+  // Whether text for the shell may hold UTF-8 (else ASCII only).
+  bool utf8() const { return utf8_; }
 
   void Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) override;
   uint64_t Now() const override;
@@ -47,6 +64,9 @@ class TerminalHost : public pc::Host {
   static constexpr uint64_t kEscDelayMs = 50;
   // Bells closer together than this are merged into one.
   static constexpr uint64_t kBellGapMs = 250;
+  // Decoded keys waiting for room in the PC's keyboard buffer; while this many
+  // wait, the terminal is not read (its driver keeps the rest).
+  static constexpr size_t kMaxQueuedKeys = 256;
 
  private:
   struct Tty {
@@ -57,13 +77,16 @@ class TerminalHost : public pc::Host {
   TerminalHost(const TerminalOptions& options, Tty tty, const termios& shell_modes);
   bool Start(std::string& error);
 
-  // Drawing.
+  // Drawing: every frame goes out through Present.
   void Draw(pc::Machine& pc);
-  void DrawSizeNotice(int need_cols, int need_rows);
-  void DrawBorder(const pc::TextScreen& screen);
-  void ShowCursor(const pc::TextScreen& screen);
+  void DrawSurround(const pc::TextScreen& screen, const ScreenWindow& window);
+  void DrawHiddenRowMarks(const ScreenWindow& window, int columns);
+  void DrawSizeNotice(const pc::TextScreen& screen);
+  void PutGlyph(int y, int x, uint8_t code, unsigned attrs, int fg, int bg);
   void SetCursorLook(CursorLook look);
-  int PairFor(int fg, int bg);
+  void Present();
+  void Emit(std::string_view bytes);
+  std::string ResetSequence() const;
   void Invalidate() { frame_valid_ = false; }
 
   // Input and events.
@@ -84,20 +107,23 @@ class TerminalHost : public pc::Host {
   bool open_ = false;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 
+  TerminalCaps caps_;
+  bool utf8_ = true;
   ColorDepth depth_ = ColorDepth::kNone;
-  std::vector<int> pairs_;  // (fg + 1) * 17 + (bg + 1) -> colour pair, 0 when not made yet
-  int next_pair_ = 1;
+  PairTable pairs_{ColorPlan{}};
 
   // What the terminal shows now.
   bool frame_valid_ = false;
+  bool notice_shown_ = false;
   pc::TextScreen shown_{};
+  ScreenWindow window_{};
   std::vector<uint16_t> cells_;  // character low byte, attribute high byte
   std::optional<CursorLook> cursor_look_;
-  bool cursor_style_set_ = false;  // a cursor style was sent and must be reset at the end
+  std::string frame_controls_;  // sequences that go out after the frame's cells
 
-  std::string input_;                    // bytes read, not decoded yet
-  std::optional<uint64_t> input_since_;  // when the incomplete bytes began to wait
-  std::deque<uint16_t> keys_;            // decoded keys the BIOS buffer had no room for yet
+  KeyStream input_;
+  uint64_t last_read_ = 0;     // when bytes last came from the terminal
+  std::deque<uint16_t> keys_;  // decoded keys the BIOS buffer had no room for yet
   std::optional<uint64_t> last_bell_;
 };
 

@@ -29,7 +29,7 @@ int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Mach
   }
 
   std::setlocale(LC_ALL, "");
-  std::unique_ptr<TerminalHost> terminal = TerminalHost::Open({settings->sound}, error);
+  std::unique_ptr<TerminalHost> terminal = TerminalHost::Open({settings->sound, std::string(name)}, error);
   if (!terminal) {
     PrintLine(stderr, prefix + error);
     return 1;
@@ -41,7 +41,9 @@ int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Mach
     pc::Machine pc(settings->profile, *terminal);
     outcome = program(pc);
     terminal->Close();
-    closing = ClosingText(pc);
+    closing = ClosingText(pc, terminal->utf8());
+  } catch (const LeftAtSizeNotice& left) {
+    outcome = RunOutcome{kLeftAtNoticeExitCode, prefix + left.what()};
   } catch (const std::exception& e) {
     outcome = RunOutcome{1, prefix + e.what()};
   }

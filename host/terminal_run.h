@@ -21,7 +21,10 @@ void PrintLine(std::FILE* to, const std::string& text);
 // from RORE_ADAPTER and RORE_SOUND (an unknown value is an error before the
 // terminal is touched), the terminal set up and restored on every way out,
 // then what the PC's screen showed last printed in the shell and the report
-// on standard error. `name` prefixes the error messages. Returns the exit code.
+// on standard error. `name` prefixes the error messages. Returns the exit code:
+// the program's, 1 without a usable terminal, kLeftAtNoticeExitCode when the
+// user left from the size notice (nothing is printed for the shell then but
+// that report).
 int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Machine&)>& program);
 
 }  // namespace rore::host

@@ -22,6 +22,7 @@ constexpr size_t kHandled =
 
 constexpr char kResized = 'W';
 constexpr char kContinued = 'C';
+constexpr char kSuspended = 'S';
 
 // Everything the handlers read. Written only while the handled signals are
 // blocked, or before the handlers are installed.
@@ -69,6 +70,7 @@ void OnEndingSignal(int sig) {
 void OnStop(int) {
   const int saved_errno = errno;
   RestoreTerminal();
+  [[maybe_unused]] const ssize_t told = write(g_state.pipe_write, &kSuspended, 1);
   struct sigaction mine{};
   struct sigaction stop{};
   stop.sa_handler = SIG_DFL;
@@ -167,6 +169,7 @@ SignalEvents SignalGuard::TakeEvents() {
     for (ssize_t i = 0; i < n; ++i) {
       events.resized = events.resized || buffer[i] == kResized;
       events.continued = events.continued || buffer[i] == kContinued;
+      events.suspended = events.suspended || buffer[i] == kSuspended;
     }
   }
   return events;

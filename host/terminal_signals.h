@@ -9,6 +9,7 @@ namespace rore::host {
 struct SignalEvents {
   bool resized = false;    // SIGWINCH
   bool continued = false;  // SIGCONT: the terminal must be set up again and redrawn
+  bool suspended = false;  // SIGTSTP gave the terminal back to the shell before that
 };
 
 // The terminal's safety net while the program runs full screen.

@@ -1,5 +1,7 @@
 #include "host/terminal_style.h"
 
+#include <cstddef>
+
 namespace rore::host {
 namespace {
 
@@ -7,6 +9,17 @@ constexpr uint8_t kIntensity = 0x08;
 constexpr uint8_t kHighBit = 0x80;  // blink, or bright background
 constexpr uint8_t kLightGrey = 7;
 constexpr uint8_t kBlack = 0;
+constexpr int kAnsiWhite = 7;  // pair 0's colours when the terminal's defaults are not kept
+constexpr int kAnsiBlack = 0;
+
+int ColorCount(ColorDepth depth) {
+  switch (depth) {
+    case ColorDepth::kSixteen: return 16;
+    case ColorDepth::kEight: return 8;
+    case ColorDepth::kNone: break;
+  }
+  return 0;
+}
 
 // Puts PC colours 0-15 into the style as the terminal can show them.
 void SetColors(CellStyle& style, uint8_t fg, uint8_t bg, ColorDepth depth) {
@@ -66,6 +79,29 @@ CellStyle StyleFor(uint8_t attr, bool monochrome, bool blink_mode, ColorDepth de
   }
   SetColors(style, attr & 0x0F, bg, depth);
   return style;
+}
+
+ColorPlan PlanColors(int colors, int pairs) {
+  for (const ColorDepth depth : {ColorDepth::kSixteen, ColorDepth::kEight}) {
+    const int count = ColorCount(depth);
+    if (colors < count) continue;
+    if (pairs - 1 >= count * count) return {depth, true};
+    if (pairs >= count * count) return {depth, false};
+  }
+  return {};
+}
+
+PairTable::PairTable(ColorPlan plan) : colors_(ColorCount(plan.depth)) {
+  numbers_.assign(static_cast<std::size_t>(colors_ * colors_), -1);
+  if (colors_ > 0 && !plan.default_pair) numbers_[kAnsiWhite * colors_ + kAnsiBlack] = 0;
+}
+
+PairTable::Pair PairTable::For(int fg, int bg) {
+  if (fg < 0 || bg < 0 || fg >= colors_ || bg >= colors_) return {};
+  int& number = numbers_[static_cast<std::size_t>(fg * colors_ + bg)];
+  if (number >= 0) return {number, false};
+  number = next_++;
+  return {number, true};
 }
 
 CursorLook CursorLookFor(uint16_t shape) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace rore::host {
 
@@ -8,6 +9,42 @@ enum class ColorDepth {
   kNone,     // monochrome terminal: attributes only
   kEight,    // 8 colours: bright foreground shown as bold
   kSixteen,  // 16 or more: bright colours are colours 8-15
+};
+
+// How the terminal's colour pairs serve the PC's colours.
+struct ColorPlan {
+  ColorDepth depth = ColorDepth::kNone;
+  // Pair 0 keeps the terminal's default colours (ncurses' use_default_colors);
+  // otherwise pair 0 is white on black, one of the combinations the PC needs.
+  bool default_pair = false;
+
+  friend bool operator==(const ColorPlan&, const ColorPlan&) = default;
+};
+
+// The most colours for which the terminal has a pair for every combination of
+// foreground and background, so that pairs never run out: 16x16 or 8x8 pairs
+// besides pair 0 (which then keeps the default colours), or as many with pair
+// 0 taken as white on black; failing both, no colours.
+ColorPlan PlanColors(int colors, int pairs);
+
+// Colour pairs handed out as the screen first needs them; the plan makes sure
+// there is one for every combination.
+class PairTable {
+ public:
+  explicit PairTable(ColorPlan plan);
+
+  struct Pair {
+    int number = 0;
+    bool fresh = false;  // new: the terminal's pair must be set to the colours first
+  };
+  // The pair of terminal colours fg on bg (0 to 15, or 0 to 7 on eight
+  // colours); pair 0 without colours or for a colour out of range.
+  Pair For(int fg, int bg);
+
+ private:
+  int colors_ = 0;
+  std::vector<int> numbers_;  // fg * colors_ + bg -> pair, -1 when not made yet
+  int next_ = 1;
 };
 
 // How one PC cell looks on the terminal. Colours are terminal colour numbers

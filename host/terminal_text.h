@@ -1,16 +1,36 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pc/machine.h"
 
 namespace rore::host {
 
-// What the PC's screen shows at the end, for the shell: the rows from the top
-// down to the last one that is not blank, as UTF-8 text without trailing
-// blanks, each ending in a line break. Empty when the screen is blank.
-std::string ClosingText(const pc::Machine& pc);
+// A code page 437 glyph on a terminal whose locale is not UTF-8, where no byte
+// above 7Fh may be sent.
+struct AsciiGlyph {
+  char acs = 0;      // the letter of the terminal's line-drawing set (ncurses' ACS) that draws it, or 0
+  char ascii = ' ';  // the closest ASCII character, for a terminal without that ACS glyph
+};
+AsciiGlyph AsciiGlyphFor(uint8_t code);
 
-// The one-line notice shown while the terminal is smaller than the screen.
-std::string SizeNotice(int need_cols, int need_rows, int cols, int rows);
+// What the PC's screen shows at the end, for the shell: the rows from the top
+// down to the last one that is not blank, without trailing blanks, each
+// ending in a line break; as UTF-8, or as the closest ASCII when `utf8` is
+// false. Empty when the screen is blank.
+std::string ClosingText(const pc::Machine& pc, bool utf8 = true);
+
+// What the terminal shows while it is smaller than `min_cols` x `min_rows`:
+// a few short lines, the way to leave among them.
+std::vector<std::string> SizeNotice(std::string_view program, int min_cols, int min_rows, int cols, int rows);
+
+// The exit code of a run left from the size notice with Ctrl+C.
+inline constexpr int kLeftAtNoticeExitCode = 130;
+
+// A terminfo string without its "$<...>" padding delays, which only slow
+// hardware terminals needed and which must never reach a terminal as text.
+std::string StripPadding(std::string_view capability);
 
 }  // namespace rore::host

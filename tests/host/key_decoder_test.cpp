@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,7 +151,7 @@ TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
     size_t length;
   };
   const Case cases[] = {
-      {"\x1b[200~", 6},      // bracketed paste start
+      {"\x1b[200;5~", 8},    // no paste marker with a modifier
       {"\x1b[?1;2c", 7},     // a device attributes report
       {"\x1b[<0;3;4M", 9},  // SGR mouse
       {"\x1b[99~", 5},       // no such key
@@ -192,6 +193,56 @@ TEST(KeyDecoderTest, ArbitraryBytesAlwaysMakeProgress) {
       at += got.length;
     }
   }
+}
+
+// The keys a stream of input gives, fed in pieces of `piece` bytes.
+std::vector<uint16_t> StreamKeys(const std::string& bytes, size_t piece) {
+  KeyStream stream;
+  std::vector<uint16_t> keys;
+  for (size_t at = 0; at < bytes.size(); at += piece) {
+    stream.Add(std::string_view(bytes).substr(at, piece));
+    while (const std::optional<key::KeyCode> k = stream.Next(false)) keys.push_back(*k);
+  }
+  while (const std::optional<key::KeyCode> k = stream.Next(true)) keys.push_back(*k);
+  EXPECT_EQ(stream.pending(), 0u);
+  return keys;
+}
+
+// A paste types its printable text only: nothing in it can accept a field,
+// move, leave or answer a prompt, however the terminal splits its bytes.
+TEST(KeyDecoderTest, APasteTypesOnlyItsPrintableText) {
+  struct Case {
+    std::string bytes;
+    std::vector<uint16_t> keys;
+  };
+  const Case cases[] = {
+      {"\x1b[200~ab\r\ncd\x1b[F\tY\x1b[201~", {0x1E61, 0x3062, 0x2E63, 0x2064, 0x1559}},
+      {"\x1b[200~\x1b\x1b[A\x1bOP\x1bx\x03\x7f\x1b[201~\r", {key::kEnter}},  // keys again after the end
+      {"\x1b[200~é☺\x1b[201~", {0x0082}},    // code page characters, but no control glyphs
+      {"\x1b[200~\x1b[201\x1b[201~x", {0x2D78}},  // a broken end marker is dropped, the real one ends
+      {"\x1b[201~\r", {key::kEnter}},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece : {c.bytes.size(), size_t{1}, size_t{3}}) {
+      SCOPED_TRACE(::testing::PrintToString(c.bytes) + " in pieces of " + std::to_string(piece));
+      EXPECT_EQ(StreamKeys(c.bytes, piece), c.keys);
+    }
+  }
+}
+
+TEST(KeyDecoderTest, AStreamWaitsForTheRestOfASequenceAndDropsUnknownOnesAsTheyCome) {
+  KeyStream stream;
+  stream.Add("\x1b[?1;2c\x1b[<0;3;4M\x1b[");
+  EXPECT_EQ(stream.Next(false), std::nullopt);
+  EXPECT_EQ(stream.pending(), 2u) << "only the incomplete sequence waits";
+  stream.Add("B");
+  EXPECT_EQ(stream.Next(false), key::kGreyDown);
+  stream.Add("\x1b[200~");
+  EXPECT_EQ(stream.Next(false), std::nullopt);
+  EXPECT_TRUE(stream.pasting());
+  stream.Add("\x1b");
+  EXPECT_EQ(stream.Next(true), std::nullopt) << "a lone Esc in a paste is dropped";
+  EXPECT_EQ(stream.pending(), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <clocale>
 #include <cwchar>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "host/cp437.h"
 #include "host/terminal_style.h"
@@ -131,6 +134,49 @@ TEST(TerminalStyleTest, EveryCodePageGlyphIsOnePrintableCell) {
     EXPECT_EQ(wcwidth(static_cast<wchar_t>(glyph)), 1) << code;
   }
   std::setlocale(LC_CTYPE, "C");
+}
+
+// Pairs never run out: the plan takes the most colours for which every
+// combination of foreground and background has a pair of its own.
+TEST(TerminalStyleTest, TheColourPlanFitsTheTerminalsPairs) {
+  struct Case {
+    int colors, pairs;
+    ColorPlan plan;
+  };
+  const Case cases[] = {
+      {256, 65536, {ColorDepth::kSixteen, true}},  // xterm-256color, tmux-256color
+      {16, 257, {ColorDepth::kSixteen, true}},
+      {16, 256, {ColorDepth::kSixteen, false}},    // xterm-16color: pair 0 is one of the 256
+      {8, 64, {ColorDepth::kEight, false}},        // xterm, linux: pair 0 is one of the 64
+      {16, 64, {ColorDepth::kEight, false}},
+      {8, 65, {ColorDepth::kEight, true}},
+      {8, 63, {ColorDepth::kNone, false}},         // too few pairs: attributes only
+      {0, 0, {ColorDepth::kNone, false}},          // vt100
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlanColors(c.colors, c.pairs), c.plan) << c.colors << "/" << c.pairs;
+}
+
+TEST(TerminalStyleTest, EveryCombinationGetsItsOwnPairWithinTheTerminalsCount) {
+  for (const auto& [colors, pairs] : {std::pair{8, 64}, {16, 256}, {256, 65536}}) {
+    SCOPED_TRACE(std::to_string(colors) + "/" + std::to_string(pairs));
+    const ColorPlan plan = PlanColors(colors, pairs);
+    const int count = plan.depth == ColorDepth::kSixteen ? 16 : 8;
+    PairTable table(plan);
+    std::set<int> seen;
+    // Bright white on blue first, white on black last, as a screen might ask.
+    for (int fg = count - 1; fg >= 0; --fg) {
+      for (int bg = 0; bg < count; ++bg) {
+        const PairTable::Pair pair = table.For(fg, bg);
+        EXPECT_TRUE(seen.insert(pair.number).second) << fg << " on " << bg;
+        EXPECT_LT(pair.number, pairs);
+        EXPECT_EQ(pair.fresh, pair.number != 0) << "pair 0 is never set up";
+        EXPECT_EQ(table.For(fg, bg).number, pair.number);
+        EXPECT_FALSE(table.For(fg, bg).fresh);
+      }
+    }
+    EXPECT_EQ(table.For(7, 0).number == 0, !plan.default_pair) << "white on black";
+    EXPECT_EQ(table.For(-1, -1).number, 0);
+  }
 }
 
 }  // namespace

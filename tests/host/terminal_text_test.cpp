@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "host/scripted_host.h"
 #include "host/terminal_text.h"
 #include "pc/console.h"
@@ -35,6 +37,57 @@ TEST(TerminalTextTest, ClosingTextFollowsTheActiveScreen) {
   console.ClrScr();
   console.Write("mono");
   EXPECT_EQ(ClosingText(pc), "mono\n");
+}
+
+// Outside a UTF-8 locale no byte above 7Fh reaches the terminal: every glyph
+// has a printable ASCII stand-in, and the line drawing its ACS letter.
+TEST(TerminalTextTest, EveryGlyphHasAnAsciiStandIn) {
+  for (int code = 0; code < 256; ++code) {
+    const AsciiGlyph glyph = AsciiGlyphFor(static_cast<uint8_t>(code));
+    EXPECT_TRUE(glyph.ascii >= 0x20 && glyph.ascii < 0x7F) << code;
+    EXPECT_TRUE(glyph.acs == 0 || (glyph.acs > 0x20 && glyph.acs < 0x7F)) << code;
+    if (code >= 0x20 && code < 0x7F) {
+      EXPECT_EQ(glyph.ascii, code);
+    }
+  }
+  struct Case {
+    uint8_t code;
+    char acs, ascii;
+  };
+  const Case cases[] = {
+      {0xDA, 'l', '+'}, {0xBF, 'k', '+'}, {0xC0, 'm', '+'}, {0xD9, 'j', '+'}, {0xC4, 'q', '-'},
+      {0xB3, 'x', '|'}, {0xC3, 't', '+'}, {0xB4, 'u', '+'}, {0xC5, 'n', '+'}, {0xCD, 'q', '='},
+      {0xBA, 'x', '|'}, {0xC9, 'l', '+'}, {0xB1, 'a', '#'}, {0xDB, '0', '#'}, {0x18, '-', '^'},
+      {0x19, '.', 'v'}, {0xF0, 0, '='}, {0x82, 0, 'e'}, {0x01, 0, 'o'}, {0x00, 0, ' '}, {0xFF, 0, ' '},
+  };
+  for (const Case& c : cases) {
+    const AsciiGlyph glyph = AsciiGlyphFor(c.code);
+    EXPECT_EQ(glyph.acs, c.acs) << std::hex << int{c.code};
+    EXPECT_EQ(glyph.ascii, c.ascii) << std::hex << int{c.code};
+  }
+}
+
+TEST(TerminalTextTest, ClosingTextInAsciiOutsideUtf8) {
+  ScriptedHost host;
+  pc::Machine pc(pc::Profile{}, host);
+  pc::Console console(pc);
+  console.ClrScr();
+  console.Write("\xDA\xC4\xBF Caf\x82 \xF0");
+  EXPECT_EQ(ClosingText(pc, false), "+-+ Cafe =\n");
+}
+
+TEST(TerminalTextTest, PaddingNeverReachesTheTerminal) {
+  struct Case {
+    std::string capability, sent;
+  };
+  const Case cases[] = {
+      {"\x1b[m\x0f$<2>", "\x1b[m\x0f"},            // vt100's sgr0
+      {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"},       // vt100's clear
+      {"$<5*/>x$<1.5>", "x"},
+      {"\x1b[?1049h", "\x1b[?1049h"},
+      {"a$<b>$<", "a$<b>$<"},                       // not a delay: kept
+  };
+  for (const Case& c : cases) EXPECT_EQ(StripPadding(c.capability), c.sent) << c.capability;
 }
 
 }  // namespace
