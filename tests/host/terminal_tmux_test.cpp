@@ -12,6 +12,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/host/tmux_session.h"
@@ -72,11 +74,14 @@ int RowStartingWith(const PaneScreen& s, const std::string& text) {
   return 0;
 }
 
-bool ShowsPrompt(const PaneScreen& s) { return s.Text(1, 1, 2) == "$ " || s.Text(1, 1, 2) == "# "; }
+bool ShowsPromptAt(const PaneScreen& s, int row) { return s.Text(row, 1, 2) == "$ " || s.Text(row, 1, 2) == "# "; }
+bool ShowsPrompt(const PaneScreen& s) { return ShowsPromptAt(s, 1); }
 
-bool ShowsForm(const PaneScreen& s) {
-  return s.Text(1, 12, 68) == kTitle && s.Text(21, 3, 10) != "        ";
+// The form with its top left corner at (`left`, `top`).
+bool ShowsFormAt(const PaneScreen& s, int left, int top) {
+  return s.Text(top, left + 11, left + 67) == kTitle && s.Text(top + 20, left + 2, left + 9) != "        ";
 }
+bool ShowsForm(const PaneScreen& s) { return ShowsFormAt(s, 1, 1); }
 
 void ExpectColors(const PaneScreen& s, int col, int row, int length, int fg, int bg, const std::string& what) {
   for (int c = col; c < col + length; ++c) {
@@ -247,6 +252,8 @@ TEST_F(TerminalTest, EscCancelsAnEditAndNothingIsSaved) {
   EXPECT_TRUE(ReadFile(dir_ / "TLSET.CFG").empty());
 }
 
+// Smaller than 80x24: a notice, no key reaches the program, and a way out;
+// larger again: the form, centred, as it was.
 TEST_F(TerminalTest, ASmallTerminalGetsANoticeAndResizingRedraws) {
   TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
   ASSERT_TRUE(tmux.started());
@@ -254,18 +261,305 @@ TEST_F(TerminalTest, ASmallTerminalGetsANoticeAndResizingRedraws) {
   PaneScreen s;
   tmux.Resize(60, 20);
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the notice", [](const PaneScreen& p) {
-    return p.Text(1, 1, 54) == "rorerovi needs a terminal of 80x25; this one is 60x20.";
+    return p.Text(1, 1, 44) == "rorerovi needs a terminal of at least 80x24;";
   }, &s));
-  EXPECT_EQ(s.Text(2), std::string(60, ' '));
+  EXPECT_NE(s.Find(2, "this one is 60x20."), 0) << s.Dump();
+  EXPECT_NE(s.Find(4, "Ctrl+C leaves without saving."), 0) << s.Dump();
   EXPECT_EQ(tmux.Format("#{cursor_flag}"), "0");
   tmux.Resize(100, 30);
-  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form again", ShowsForm, &s));
-  EXPECT_EQ(s.Text(21, 3, 61), "Warning Message, Text Not Found etc. This will be Blinking.");
-  EXPECT_EQ(s.Text(1, 81, 100), std::string(20, ' '));
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form again", [](const PaneScreen& p) { return ShowsFormAt(p, 11, 3); }, &s));
+  EXPECT_EQ(s.Text(23, 13, 71), "Warning Message, Text Not Found etc. This will be Blinking.");
+  EXPECT_EQ(tmux.Format("#{cursor_x},#{cursor_y}"), "48,4");
   tmux.Send({"End"});
   int rc_row = 0;
   ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
   EXPECT_EQ(s.Text(rc_row, 1, 5), "rc=0 ");
+}
+
+// Typed blind behind the notice, an edit and a save reach nothing: neither
+// then nor once the terminal is large enough; leaving from the notice saves
+// nothing either.
+TEST_F(TerminalTest, KeysTypedBehindTheSizeNoticeNeverReachTheProgram) {
+  struct Case {
+    std::string leave;
+    std::string rc;
+  };
+  const Case cases[] = {{"resize", "rc=0"}, {"C-c", "rc=130"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leave);
+    TempDir dir;
+    std::ofstream(dir / "TLSET.CFG", std::ios::binary) << Record(kDefaultColors);
+    TmuxSession tmux(dir.path(), ProgramEnv(), {"/bin/sh"});
+    ASSERT_TRUE(tmux.started());
+    PaneScreen s;
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+    tmux.Send({kBinary + " 2>err.txt; echo rc=$?"}, true);
+    tmux.Send({"Enter"});
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
+    tmux.Resize(79, 24);
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the notice", [](const PaneScreen& p) {
+      return p.Find(2, "this one is 79x24.") != 0;
+    }, &s));
+    tmux.Send({"Enter", "9", "9", "Enter", "End", "y"});
+    if (c.leave == "resize") {
+      tmux.Resize(80, 25);
+      ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
+      EXPECT_EQ(s.Text(3, 39, 42), " 48 ") << s.Dump();
+      EXPECT_EQ(tmux.Format("#{cursor_x},#{cursor_y}"), "38,2");
+      tmux.Send({"End"});
+    } else {
+      tmux.Send({c.leave});
+    }
+    int rc_row = 0;
+    ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+    EXPECT_EQ(s.Text(rc_row, 1, static_cast<int>(c.rc.size()) + 1), c.rc + " ") << s.Dump();
+    EXPECT_EQ(ReadFile(dir / "TLSET.CFG"), Record(kDefaultColors));
+    const std::string err = ReadFile(dir / "err.txt");
+    if (c.leave == "C-c") {
+      EXPECT_NE(err.find("left without saving"), std::string::npos) << err;
+      EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+  }
+}
+
+// 80x24, the size most terminals open at: a window of the screen's rows
+// 1-24 (every field, the help line and the legend; the form's bottom frame
+// line hidden, and marked so), in which an edit and a save work.
+TEST_F(TerminalTest, At80x24EveryFieldShowsAndASaveWorks) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"}, 80, 24);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+  PaneScreen s = tmux.Capture();
+  for (const auto& [row, label] : std::vector<std::pair<int, std::string>>{
+           {3, "Blinking Status"}, {9, "Found Text"}, {11, "Help Screen"}, {16, "ALT-3 Printer Command"}}) {
+    EXPECT_EQ(s.Find(row, label), 3) << s.Dump();
+  }
+  EXPECT_EQ(s.Text(21, 3, 61), "Warning Message, Text Not Found etc. This will be Blinking.");
+  EXPECT_NE(s.Find(23, "Move Between Fields"), 0);
+  EXPECT_NE(s.Find(24, "End: Exit/Save"), 0);
+  EXPECT_EQ(s.Text(24, 80, 80), "↓") << "rows below are hidden";
+  EXPECT_TRUE(s.At(80, 24).reverse);
+
+  // The last field, then an edit and a save.
+  tmux.Send({"Up", "Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the edit", [](const PaneScreen& p) { return p.Text(16, 39, 44) == "27 60▒"; }, &s));
+  tmux.Send({"Home", "9"});
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the new text", [](const PaneScreen& p) { return p.Text(16, 39, 45) == "97 60  "; }, &s));
+  tmux.Send({"End"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the save prompt", [](const PaneScreen& p) {
+    return p.Text(7, 27, 47) == "Configuration Changed";
+  }, &s));
+  tmux.Send({"y"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+  EXPECT_EQ(s.Text(rc_row, 1, 5), "rc=0 ");
+  const std::string saved = ReadFile(dir_ / "TLSET.CFG");
+  ASSERT_EQ(saved.size(), 138u);
+  EXPECT_EQ(saved.substr(107, 6), std::string("\x05" "97 60", 6));
+}
+
+// A larger terminal centres the screen, with the border colour around it:
+// black on VGA (the program sets border 0) as on MDA, which has none.
+TEST_F(TerminalTest, ALargerTerminalCentresTheScreenInItsBorder) {
+  for (const std::string adapter : {"vga", "mda"}) {
+    SCOPED_TRACE(adapter);
+    TempDir dir;
+    std::vector<std::string> env = ProgramEnv();
+    env.push_back("RORE_ADAPTER=" + adapter);
+    TmuxSession tmux(dir.path(), env, {"/bin/sh"}, 120, 40);
+    ASSERT_TRUE(tmux.started());
+    PaneScreen s;
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+    tmux.Send({kBinary + "; echo rc=$?"}, true);
+    tmux.Send({"Enter"});
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", [](const PaneScreen& p) { return ShowsFormAt(p, 21, 8); }, &s));
+    EXPECT_EQ(tmux.Format("#{cursor_x},#{cursor_y}"), "58,9");
+    for (const auto& [col, row] : std::vector<std::pair<int, int>>{{1, 1}, {120, 40}, {20, 8}, {101, 32}, {60, 7}, {60, 33}}) {
+      EXPECT_EQ(s.At(col, row).bg, kBlack) << "border at " << col << "," << row;
+    }
+    tmux.Send({"End"});
+  }
+}
+
+// What terminfo says a terminal cannot do, the program does not ask of it.
+TEST_F(TerminalTest, WithoutAnAlternateScreenTheClosingLineComesOnACleanScreen) {
+  for (const std::string term : {"linux", "vt100"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    TmuxSession tmux(dir.path(), ProgramEnv(), {"/bin/sh"});
+    ASSERT_TRUE(tmux.started());
+    PaneScreen s;
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+    tmux.Send({"echo earlier; TERM=" + term + " " + kBinary + "; echo rc=$?"}, true);
+    tmux.Send({"Enter"});
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
+    tmux.Send({"End"});
+    int rc_row = 0;
+    ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+    EXPECT_EQ(rc_row, 2) << s.Dump();
+    EXPECT_EQ(RowStartingWith(s, "Configuration not saved...."), 1) << s.Dump();
+    for (int row = 3; row <= s.rows(); ++row) {
+      EXPECT_TRUE(s.Text(row).find_first_not_of(' ') == std::string::npos || ShowsPromptAt(s, row)) << s.Dump();
+    }
+  }
+}
+
+TEST_F(TerminalTest, ATerminalThatCannotPlaceItsCursorIsRefusedBeforeAnythingIsDrawn) {
+  for (const std::string term : {"TERM=dumb", "-u TERM"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    TmuxSession tmux(dir.path(), ProgramEnv(), {"/bin/sh"});
+    ASSERT_TRUE(tmux.started());
+    PaneScreen s;
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+    tmux.PipeOutput(dir / "raw.out");
+    tmux.Send({"env " + term + " " + kBinary + " 2>err.txt; echo rc=$?"}, true);
+    tmux.Send({"Enter"});
+    int rc_row = 0;
+    ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+    EXPECT_EQ(s.Text(rc_row, 1, 5), "rc=1 ");
+    const std::string err = ReadFile(dir / "err.txt");
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    EXPECT_EQ(err.rfind("rorerovi: ", 0), 0u) << err;
+    EXPECT_EQ(ReadFile(dir / "raw.out").find('\x1b'), std::string::npos) << "nothing drawn";
+  }
+}
+
+// In the C locale: the terminal's line-drawing set and ASCII, no byte above 7Fh.
+TEST_F(TerminalTest, OutsideUtf8NoByteAbove7FhReachesTheTerminal) {
+  std::vector<std::string> env = ProgramEnv();
+  env.insert(env.end(), {"LANG=C", "LC_ALL=C"});
+  TmuxSession tmux(dir_.path(), env, {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+  tmux.PipeOutput(dir_ / "raw.out");
+  tmux.Send({kBinary + "; echo rc=$?"}, true);
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", [](const PaneScreen& p) { return p.Find(1, "ROREROVI Ver 1.01") == 12; }, &s));
+  // The help screen, the chart and the preview, by a word of their frames.
+  for (const auto& [key, row, word] : std::vector<std::tuple<std::string, int, std::string>>{
+           {"F1", 1, "Help Screen"}, {"F2", 3, "Color Selection Chart"}, {"F5", 1, "SCREEN COLORS EXAMPLE"}}) {
+    tmux.Send({key});
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, key, [&](const PaneScreen& p) { return p.Find(row, word) != 0; }, &s));
+    tmux.Send({"Space"});
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", [](const PaneScreen& p) { return p.Find(1, "ROREROVI Ver 1.01") == 12; }, &s));
+  }
+  tmux.Send({"End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+  const std::string raw = ReadFile(dir_ / "raw.out");
+  const auto high = std::find_if(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
+  EXPECT_EQ(high, raw.end()) << "at byte " << (high - raw.begin());
+  EXPECT_NE(raw.find("lqqqqqqqqq"), std::string::npos) << "the frame's corner and line in ACS letters";
+  EXPECT_TRUE(raw.find('\x0e') != std::string::npos || raw.find("\x1b(0") != std::string::npos)
+      << "the alternate character set switched on";
+  EXPECT_NE(raw.find("Configuration not saved...."), std::string::npos);
+}
+
+// TERM=xterm: 8 colours and 64 pairs, all of them needed by the chart.
+TEST_F(TerminalTest, EightColoursAndSixtyFourPairsShowTheWholeChart) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+  tmux.Send({"TERM=xterm " + kBinary + "; echo rc=$?"}, true);
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
+  tmux.Send({"F2"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the chart", [](const PaneScreen& p) { return p.Find(11, "119") != 0; }, &s));
+  struct Case {
+    std::string number;
+    int fg, bg;
+    bool bold;
+  };
+  // 119 (77h) light grey on light grey; 127 (7Fh) white, as bold light grey; 31 (1Fh) white on blue.
+  for (const Case& c : {Case{"119", kLightGrey, kLightGrey, false}, {"127", kLightGrey, kLightGrey, true},
+                        {"31", kLightGrey, kBlue, true}, {"16", kBlack, kBlue, false}}) {
+    int row = 0, col = 0;
+    for (int r = 3; r <= 12 && col == 0; ++r) {  // the chart's rows
+      const int at = s.Find(r, " " + c.number);
+      if (at != 0) row = r, col = at + 1;
+    }
+    ASSERT_NE(col, 0) << c.number << "\n" << s.Dump();
+    EXPECT_EQ(s.At(col, row).fg, c.fg) << c.number;
+    EXPECT_EQ(s.At(col, row).bg, c.bg) << c.number;
+    EXPECT_EQ(s.At(col, row).bold, c.bold) << c.number;
+  }
+  tmux.Send({"Space", "End"});
+}
+
+// A paste types its text; the line break and the End key in it do nothing.
+TEST_F(TerminalTest, APasteTypesOnlyItsPrintableText) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+  PaneScreen s;
+  tmux.SendRepeated("Down", 8);  // Editor Name
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the edit", [](const PaneScreen& p) { return p.Text(12, 39, 45) == "QE.EXE▒"; }, &s));
+  tmux.Paste("AB\nCD\x1b[FEF\x1b[4~");
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the pasted text", [](const PaneScreen& p) { return p.Text(12, 39, 51) == "ABCDEF▒▒▒▒▒▒ "; }, &s));
+  EXPECT_TRUE(ShowsForm(s)) << s.Dump();
+  EXPECT_EQ(tmux.Format("#{cursor_x},#{cursor_y}"), "44,11");
+  tmux.Send({"Escape"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the edit undone", [](const PaneScreen& p) { return p.Text(12, 39, 45) == "QE.EXE "; }, &s));
+  tmux.Send({"End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+  EXPECT_FALSE(std::ifstream(dir_ / "TLSET.CFG").good());
+}
+
+// Ins shows the block cursor at once, before another key comes; the cursor
+// styles go to the terminal, never to a redirected standard output, which
+// gets the closing line alone.
+TEST_F(TerminalTest, InsertModeShowsItsBlockCursorAtOnce) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+  tmux.PipeOutput(dir_ / "raw.out");
+  tmux.Send({kBinary + " >out.txt; echo rc=$?"}, true);
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
+  tmux.SendRepeated("Down", 8);
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the edit", [](const PaneScreen& p) { return p.Text(12, 39, 45) == "QE.EXE▒"; }, &s));
+  const std::string block = "\x1b[1 q";
+  bool editing = false;
+  for (int i = 0; i < 500 && !editing; ++i) editing = ReadFile(dir_ / "raw.out").find("\x1b[3 q") != std::string::npos;
+  ASSERT_TRUE(editing) << "the underline cursor of overwrite mode";
+  const size_t before = ReadFile(dir_ / "raw.out").size();
+  EXPECT_EQ(ReadFile(dir_ / "raw.out").find(block), std::string::npos);
+  tmux.Send({"IC"});
+  bool sent = false;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the block cursor", [&](const PaneScreen&) {
+    sent = ReadFile(dir_ / "raw.out").find(block, before) != std::string::npos;
+    return sent;
+  }, &s));
+  tmux.Send({"Escape", "End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+  EXPECT_EQ(ReadFile(dir_ / "out.txt"), "Configuration not saved....\n");
+}
+
+// Typed ahead faster than the program takes them, no key is lost: 5,000
+// Downs over the form's 13 fields end on the field the count gives.
+TEST_F(TerminalTest, FiveThousandKeysTypedAtOnceAllArrive) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+  const std::vector<int> field_rows{3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16};
+  const int row = field_rows[5000 % field_rows.size()];
+  tmux.SendRepeated("Down", 5000);
+  EXPECT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y}", "38," + std::to_string(row - 1), std::chrono::seconds(120)))
+      << tmux.Format("#{cursor_x},#{cursor_y}");
+  tmux.Send({"Down"});
+  EXPECT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y}", "38," + std::to_string(field_rows[5001 % field_rows.size()] - 1)));
+  tmux.Send({"End"});
 }
 
 // A settings file too short to read ends the run before the form: the report
@@ -384,6 +678,44 @@ TEST_F(TerminalRestoreTest, SuspendRestoresTheTerminalAndContinueRedraws) {
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the closing line", [](const PaneScreen& p) {
     return RowStartingWith(p, "Configuration not saved....") != 0;
   }, &s));
+}
+
+// Ctrl+Z and fg in an interactive bash: the shell's earlier lines stay, the
+// form comes back, and the closing line lands just above the next prompt.
+TEST_F(TerminalTest, SuspendAndResumeInBashKeepTheShellsLines) {
+  std::vector<std::string> env = ProgramEnv();
+  env.push_back("PS1=$ ");
+  TmuxSession tmux(dir_.path(), env, {"/bin/bash", "--norc", "--noprofile", "-i"});
+  ASSERT_TRUE(tmux.started());
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+  tmux.Send({"echo line-one; echo line-two"}, true);
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the lines", [](const PaneScreen& p) { return RowStartingWith(p, "line-two") != 0; }, &s));
+  tmux.Send({kBinary}, true);
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
+  tmux.Send({"C-z"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the job stopped", [](const PaneScreen& p) { return RowStartingWith(p, "[1]+  Stopped") != 0; }, &s));
+  tmux.Send({"fg"}, true);
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form again", ShowsForm, &s));
+  tmux.Send({"Down"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "a key taken", [](const PaneScreen& p) {
+    return p.Text(21, 3, 45) == "Header and Status foreground color, Normal.";
+  }, &s));
+  tmux.Send({"End"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the closing line", [](const PaneScreen& p) {
+    const int row = RowStartingWith(p, "Configuration not saved....");
+    return row != 0 && row < p.rows() && ShowsPromptAt(p, row + 1);
+  }, &s));
+  const int one = RowStartingWith(s, "line-one");
+  const int two = RowStartingWith(s, "line-two");
+  const int stopped = RowStartingWith(s, "[1]+  Stopped");
+  const int fg = RowStartingWith(s, "$ fg");
+  const int closing = RowStartingWith(s, "Configuration not saved....");
+  EXPECT_TRUE(one != 0 && one < two && two < stopped && stopped < fg && fg < closing) << s.Dump();
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
 }
 
 TEST(TerminalCommandLineTest, ArgumentsAndSettingsAreCheckedBeforeTheTerminal) {

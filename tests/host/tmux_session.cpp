@@ -239,6 +239,17 @@ void TmuxSession::Send(const std::vector<std::string>& keys, bool literal) {
   Tmux(args);
 }
 
+void TmuxSession::SendRepeated(const std::string& key, int count) {
+  Tmux({"send-keys", "-N", std::to_string(count), key});
+}
+
+void TmuxSession::Paste(const std::string& text) {
+  Tmux({"set-buffer", "--", text});
+  Tmux({"paste-buffer", "-p", "-d"});
+}
+
+void TmuxSession::PipeOutput(const std::string& path) { Tmux({"pipe-pane", "-o", "cat > '" + path + "'"}); }
+
 std::string TmuxSession::Format(const std::string& format) {
   std::string out = Tmux({"display-message", "-p", format}).out;
   while (!out.empty() && out.back() == '\n') out.pop_back();

@@ -79,6 +79,12 @@ class TmuxSession {
   bool started() const { return started_; }
   // tmux key names ("Down", "Enter", "F5", "C-j") or, with `literal`, text.
   void Send(const std::vector<std::string>& keys, bool literal = false);
+  // One key `count` times, written to the pane at once.
+  void SendRepeated(const std::string& key, int count);
+  // Pastes `text` as a terminal does: bracketed when the program asked for it.
+  void Paste(const std::string& text);
+  // From now on, everything the pane's programs write goes to the file `path` as well.
+  void PipeOutput(const std::string& path);
   std::string Format(const std::string& format);  // display-message -p
   PaneScreen Capture();
   void Resize(int cols, int rows);
