@@ -12,7 +12,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -441,10 +440,17 @@ TEST_F(TerminalTest, OutsideUtf8NoByteAbove7FhReachesTheTerminal) {
   tmux.Send({"Enter"});
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", [](const PaneScreen& p) { return p.Find(1, "ROREROVI Ver 1.01") == 12; }, &s));
   // The help screen, the chart and the preview, by a word of their frames.
-  for (const auto& [key, row, word] : std::vector<std::tuple<std::string, int, std::string>>{
-           {"F1", 1, "Help Screen"}, {"F2", 3, "Color Selection Chart"}, {"F5", 1, "SCREEN COLORS EXAMPLE"}}) {
-    tmux.Send({key});
-    ASSERT_NO_FATAL_FAILURE(Await(tmux, key, [&](const PaneScreen& p) { return p.Find(row, word) != 0; }, &s));
+  struct Screen {
+    std::string key;
+    int row;
+    std::string word;
+  };
+  for (const Screen& screen : {Screen{"F1", 1, "Help Screen"}, Screen{"F2", 3, "Color Selection Chart"},
+                               Screen{"F5", 1, "SCREEN COLORS EXAMPLE"}}) {
+    tmux.Send({screen.key});
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, screen.key, [&screen](const PaneScreen& p) {
+      return p.Find(screen.row, screen.word) != 0;
+    }, &s));
     tmux.Send({"Space"});
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", [](const PaneScreen& p) { return p.Find(1, "ROREROVI Ver 1.01") == 12; }, &s));
   }
