@@ -9,7 +9,13 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(RORE_TOOLKIT_LIBS rore_pc rore_video rore_sqz rore_screens rore_menus rore_input
-    rore_scripted rore_terminal)
+    rore_scripted rore_terminal rore_host_choice)
+# The window host, where this build has it (SDL2 and zlib were found).
+set(RORE_WINDOW_BUILT FALSE)
+if(TARGET rore_window)
+  list(APPEND RORE_TOOLKIT_LIBS rore_window)
+  set(RORE_WINDOW_BUILT TRUE)
+endif()
 set(RORE_INCLUDE_DEST ${CMAKE_INSTALL_INCLUDEDIR}/rorerovi)
 set(RORE_CMAKE_DEST ${CMAKE_INSTALL_LIBDIR}/cmake/rorerovi)
 

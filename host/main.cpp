@@ -2,19 +2,27 @@
 // its settings read and written from the command line without the form.
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/program.h"
 #include "host/command_line.h"
+#include "host/host_choice.h"
 #include "host/settings_command.h"
 #include "host/terminal_run.h"
 #include "pc/dos.h"
 
 int main(int argc, char** argv) {
   using namespace rore;
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  // --window and --screenshot choose the host; the rest is the program's.
+  const host::HostChoice choice = host::TakeHostChoice(args, std::getenv("RORE_HOST"));
+  if (!choice.error.empty()) {
+    host::PrintLine(stderr, "rorerovi: " + choice.error);
+    return 2;
+  }
   const host::CommandLine line = host::ParseCommandLine(args);
   switch (line.command) {
     case host::Command::kHelp:
@@ -35,7 +43,7 @@ int main(int argc, char** argv) {
     case host::Command::kRun:
       break;
   }
-  return host::RunInTerminal("rorerovi", [&line](pc::Machine& pc) {
+  return host::RunInChosenHost("rorerovi", choice, [&line](pc::Machine& pc) {
     const config::ProgramResult result = config::RunProgram(pc, line.file);
     return host::RunOutcome{result.exit_code, result.error_report};
   });

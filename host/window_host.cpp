@@ -1,0 +1,214 @@
+#include "host/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "host/png_writer.h"
+#include "host/window_keys.h"
+#include "pc/bios_data_area.h"
+#include "pc/key_codes.h"
+
+namespace rore::host {
+namespace {
+
+constexpr uint64_t kForever = UINT64_MAX;
+// The first window is this many times the PC's picture, when the display
+// has room for it.
+constexpr int kStartScale = 2;
+constexpr size_t kMaxQueuedKeys = 64;
+constexpr pc::key::KeyCode kKeyN = 0x316E;
+// The 25-row text screen that sizes the first window.
+constexpr int kStartRows = 25;
+
+// The shift and lock keys held with `event`, into the BIOS shift flags too.
+KeyState TakeShiftState(pc::Machine& pc, const SDL_Event& event) {
+  const Uint16 mod = event.key.keysym.mod;
+  const KeyState state{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0,
+                       (mod & KMOD_CAPS) != 0, pc.keyboard().NumLock()};
+  const pc::FarPtr flags_at = pc::bda::At(pc::bda::kKeyboardFlags);
+  pc.Poke(flags_at, ShiftFlags(pc.Peek(flags_at), state));
+  return state;
+}
+
+}  // namespace
+
+std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, pc::Adapter adapter,
+                                             std::string& error) {
+  std::optional<FontSet> fonts = LoadConsoleFonts(options.font_dir, error);
+  if (!fonts) return nullptr;
+  std::unique_ptr<WindowHost> host(new WindowHost(options, std::move(*fonts)));
+  if (!host->Start(adapter, error)) return nullptr;
+  return host;
+}
+
+WindowHost::WindowHost(const WindowOptions& options, FontSet fonts)
+    : options_(options), fonts_(std::move(fonts)), screenshot_pending_(options.screenshot_at_start) {}
+
+WindowHost::~WindowHost() { Close(); }
+
+bool WindowHost::Start(pc::Adapter adapter, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  open_ = true;
+  const CellSize cell = CellFor(adapter, kStartRows);
+  const int width = 80 * cell.width + 2 * kBorderDots;
+  const int height = kStartRows * cell.height + 2 * kBorderDots;
+  int scale = kStartScale;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    while (scale > 1 && (width * scale > usable.w || height * scale > usable.h)) --scale;
+  }
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
+                             height * scale, SDL_WINDOW_RESIZABLE);
+  if (window_ == nullptr) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, width, height);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (options_.sound) {
+    sound_on_ = sound_.Open(Now(), sound_note_);
+  }
+  return true;
+}
+
+void WindowHost::Close() {
+  if (!open_) return;
+  open_ = false;
+  if (sound_on_) sound_.Close(Now());
+  sound_on_ = false;
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+uint64_t WindowHost::Now() const {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
+}
+
+void WindowHost::Speaker(uint32_t hz) {
+  if (sound_on_) sound_.Set(hz, Now());
+}
+
+void WindowHost::Present(pc::Machine& pc) {
+  const pc::Adapter adapter = pc.profile().adapter;
+  shown_ = RenderScreen(pc, fonts_, PhaseAt(adapter, Now()), options_.phosphor);
+  if (texture_ == nullptr || texture_w_ != shown_.width || texture_h_ != shown_.height) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, shown_.width,
+                                 shown_.height);
+    texture_w_ = shown_.width;
+    texture_h_ = shown_.height;
+    // Whole-number scaling with the aspect kept; the rest of the window is black.
+    SDL_RenderSetLogicalSize(renderer_, shown_.width, shown_.height);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+  }
+  if (texture_ != nullptr) {
+    SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(), shown_.width * static_cast<int>(sizeof(uint32_t)));
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+  last_present_ = Now();
+}
+
+void WindowHost::SaveScreenshot() {
+  std::string error;
+  if (!WritePng(options_.screenshot_path, shown_, error)) SDL_Log("%s", error.c_str());
+}
+
+bool WindowHost::FeedKeys(pc::Machine& pc) {
+  bool fed = false;
+  while (!keys_.empty() && pc.keyboard().Press(keys_.front())) {
+    keys_.pop_front();
+    fed = true;
+  }
+  return fed;
+}
+
+void WindowHost::HandleEvent(pc::Machine& pc, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      if (!closing_) {
+        // As if the user pressed End, then answered "n" to saving.
+        closing_ = true;
+        keys_.push_back(pc::key::kGreyEnd);
+        keys_.push_back(kKeyN);
+      }
+      break;
+    case SDL_WINDOWEVENT:
+      last_present_.reset();  // exposed or resized: draw again now
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Scancode scancode = event.key.keysym.scancode;
+      if (scancode == SDL_SCANCODE_PRINTSCREEN) {
+        SaveScreenshot();
+        break;
+      }
+      if (scancode == SDL_SCANCODE_NUMLOCKCLEAR) {
+        pc.keyboard().SetNumLock(!pc.keyboard().NumLock());
+        break;
+      }
+      const KeyState state = TakeShiftState(pc, event);
+      if (closing_) break;  // no more typing once the window is closing
+      if (const std::optional<pc::key::KeyCode> key = PcKeyFor(scancode, state)) {
+        if (keys_.size() < kMaxQueuedKeys) keys_.push_back(*key);
+      }
+      break;
+    }
+    case SDL_KEYUP:
+      TakeShiftState(pc, event);
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
+  if (!open_) return;
+  const bool wants_key = kind != pc::WaitKind::kDelay;
+  const uint64_t deadline = kind == pc::WaitKind::kKeyRead ? kForever : Now() + ms;
+  if (closing_ && kind == pc::WaitKind::kKeyRead && keys_.empty() && pc.keyboard().BufferEmpty()) {
+    throw WindowClosed();
+  }
+  for (bool first = true;; first = false) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(pc, event);
+    const bool fed = FeedKeys(pc);
+    uint64_t now = Now();
+    if (first || !last_present_ || now >= *last_present_ + kFrameMs) Present(pc);
+    if (screenshot_pending_ && kind == pc::WaitKind::kKeyRead) {
+      screenshot_pending_ = false;
+      SaveScreenshot();
+    }
+    if (sound_on_) sound_.Pump(now);
+    if (fed && wants_key) return;
+    if (kind == pc::WaitKind::kKeyRead && !pc.keyboard().BufferEmpty()) return;
+    now = Now();
+    if (now >= deadline) return;
+    const uint64_t next_frame = *last_present_ + kFrameMs;
+    const uint64_t until = std::min(deadline, next_frame);
+    const int timeout = until > now ? static_cast<int>(until - now) : 0;
+    if (SDL_WaitEventTimeout(&event, timeout)) HandleEvent(pc, event);
+    if (closing_ && kind == pc::WaitKind::kKeyRead && keys_.empty() && pc.keyboard().BufferEmpty()) {
+      throw WindowClosed();
+    }
+  }
+}
+
+}  // namespace rore::host

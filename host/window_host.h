@@ -1,0 +1,96 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "host/console_font.h"
+#include "host/window_render.h"
+#include "host/window_sound.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace rore::host {
+
+struct WindowOptions {
+  bool sound = true;                   // the speaker plays through the audio device
+  Phosphor phosphor = Phosphor::kGreen;  // monochrome monitors
+  std::string font_dir = kConsoleFontDir;
+  // Where Print Screen writes the window's picture; with `screenshot_at_start`
+  // it is also written when the program first waits for a key.
+  std::string screenshot_path = "rorerovi-screen.png";
+  bool screenshot_at_start = false;
+  std::string title = "rorerovi";
+};
+
+// Thrown out of Wait when the window was closed and the program, handed End
+// and "n", still waits for keys: the run ends there, nothing saved.
+class WindowClosed : public std::runtime_error {
+ public:
+  WindowClosed() : std::runtime_error("the window was closed") {}
+};
+
+// The PC's host in an SDL window: it shows the PC's text screen as its monitor
+// did (WindowRender), plays the speaker, and types the window's keys on the
+// PC's keyboard. Sizes scale by whole factors, keeping the aspect.
+class WindowHost : public pc::Host {
+ public:
+  // Loads the fonts and opens the window for a PC of `adapter`. Empty with a
+  // one-line reason in `error` when there is no display or no font.
+  static std::unique_ptr<WindowHost> Open(const WindowOptions& options, pc::Adapter adapter, std::string& error);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // Lets the sound play out and closes the window. Once.
+  void Close();
+
+  void Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) override;
+  uint64_t Now() const override;
+  void Speaker(uint32_t hz) override;
+
+  // The picture shown last (for tests and screenshots).
+  const Frame& shown() const { return shown_; }
+  // Why the sound is off, when it is ("" when it plays or was not asked for).
+  const std::string& sound_note() const { return sound_note_; }
+
+  // Frames are presented at most this often while the program waits.
+  static constexpr uint32_t kFrameMs = 15;
+
+ private:
+  WindowHost(const WindowOptions& options, FontSet fonts);
+  bool Start(pc::Adapter adapter, std::string& error);
+
+  void Present(pc::Machine& pc);
+  void HandleEvent(pc::Machine& pc, const SDL_Event& event);
+  bool FeedKeys(pc::Machine& pc);
+  void SaveScreenshot();
+
+  WindowOptions options_;
+  FontSet fonts_;
+  SpeakerSound sound_;
+  bool sound_on_ = false;
+  std::string sound_note_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texture_w_ = 0, texture_h_ = 0;
+  bool open_ = false;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+
+  Frame shown_;
+  std::optional<uint64_t> last_present_;
+  bool screenshot_pending_ = false;
+  std::deque<uint16_t> keys_;  // typed keys the BIOS buffer had no room for yet
+  bool closing_ = false;       // the close button was pressed: End and "n" are on their way
+};
+
+}  // namespace rore::host

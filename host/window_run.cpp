@@ -1,0 +1,68 @@
+#include "host/window_run.h"
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "host/command_line.h"
+#include "host/terminal_text.h"
+#include "host/window_host.h"
+
+namespace rore::host {
+
+int RunInWindow(std::string_view name, const WindowRunOptions& options,
+                const std::function<RunOutcome(pc::Machine&)>& program) {
+  const std::string prefix = std::string(name) + ": ";
+  std::string error;
+  const std::optional<RunSettings> settings =
+      ReadEnvironment(std::getenv("RORE_ADAPTER"), std::getenv("RORE_SOUND"), error);
+  if (!settings) {
+    PrintLine(stderr, prefix + error);
+    return 2;
+  }
+  WindowOptions window;
+  window.sound = settings->sound;
+  window.title = std::string(name);
+  if (const char* phosphor = std::getenv("RORE_PHOSPHOR"); phosphor != nullptr && *phosphor != '\0') {
+    const std::string_view value = phosphor;
+    if (value == "amber") {
+      window.phosphor = Phosphor::kAmber;
+    } else if (value != "green") {
+      PrintLine(stderr, prefix + "RORE_PHOSPHOR must be green or amber, not \"" + std::string(value) + "\"");
+      return 2;
+    }
+  }
+  if (const char* dir = std::getenv("RORE_FONT_DIR"); dir != nullptr && *dir != '\0') window.font_dir = dir;
+  if (!options.screenshot.empty()) {
+    window.screenshot_path = options.screenshot;
+    window.screenshot_at_start = true;
+  }
+
+  std::unique_ptr<WindowHost> host = WindowHost::Open(window, settings->profile.adapter, error);
+  if (!host) {
+    PrintLine(stderr, prefix + error);
+    return 1;
+  }
+
+  RunOutcome outcome{1, {}};
+  std::string closing;
+  try {
+    pc::Machine pc(settings->profile, *host);
+    try {
+      outcome = program(pc);
+    } catch (const WindowClosed&) {
+      outcome = RunOutcome{0, {}};  // closed while the program still ran: nothing saved
+    }
+    closing = ClosingText(pc);
+  } catch (const std::exception& e) {
+    outcome = RunOutcome{1, prefix + e.what()};
+  }
+  host->Close();
+  host.reset();
+  if (!closing.empty()) PrintLine(stdout, closing);
+  if (!outcome.error_report.empty()) PrintLine(stderr, outcome.error_report);
+  return outcome.exit_code;
+}
+
+}  // namespace rore::host
