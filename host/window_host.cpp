@@ -181,6 +181,7 @@ void WindowHost::HandleEvent(pc::Machine& pc, const SDL_Event& event) {
 
 void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
   if (!open_) return;
+  if (on_wait) on_wait(pc, kind);
   const bool wants_key = kind != pc::WaitKind::kDelay;
   const uint64_t deadline = kind == pc::WaitKind::kKeyRead ? kForever : Now() + ms;
   if (closing_ && kind == pc::WaitKind::kKeyRead && keys_.empty() && pc.keyboard().BufferEmpty()) {

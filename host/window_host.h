@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -61,6 +62,9 @@ class WindowHost : public pc::Host {
   const Frame& shown() const { return shown_; }
   // Why the sound is off, when it is ("" when it plays or was not asked for).
   const std::string& sound_note() const { return sound_note_; }
+
+  // Called at every wait before events are read: tests inject SDL events here.
+  std::function<void(pc::Machine&, pc::WaitKind)> on_wait;
 
   // Frames are presented at most this often while the program waits.
   static constexpr uint32_t kFrameMs = 15;
