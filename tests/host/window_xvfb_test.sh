@@ -1,0 +1,75 @@
+#!/bin/sh
+# Runs rorerovi --window on a virtual X display (Xvfb), types keys into its
+# window with xdotool, and checks the saved TLSET.CFG bytes, the exit code,
+# the closing line and the screenshot taken when the form first waited.
+# Usage: window_xvfb_test.sh PATH-TO-ROREROVI
+set -u
+program=$1
+for tool in Xvfb xdotool od; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "$tool is not installed: skipped"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+fail() {
+  echo "FAIL: $1"
+  echo "--- stdout:"; cat "$work/stdout" 2>/dev/null
+  echo "--- stderr:"; cat "$work/stderr" 2>/dev/null
+  exit 1
+}
+
+# Polls (up to 30 s) until the file exists and is not empty.
+wait_for_file() {
+  tries=0
+  while [ ! -s "$1" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -gt 300 ] && fail "$2"
+    sleep 0.1
+  done
+}
+
+# Xvfb picks a free display and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+wait_for_file "$work/display" "Xvfb did not start"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+
+mkdir "$work/run"
+(cd "$work/run" && SDL_AUDIODRIVER=dummy RORE_SOUND=off PATH=/nonexistent \
+  "$program" --window --screenshot "$work/form.png" >"$work/stdout" 2>"$work/stderr"; echo $? >"$work/rc") &
+
+# The screenshot is written when the form first waits for a key.
+wait_for_file "$work/form.png" "the form never waited for a key"
+window=$(xdotool search --sync --name '^rorerovi$' | head -n 1)
+[ -n "$window" ] || fail "no rorerovi window"
+xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+# Down twice: High Status/Header; Enter, 70, Enter; End; Enter saves.
+xdotool key --delay 120 Down Down Return 7 0 Return End Return
+
+wait_for_file "$work/rc" "the program did not end"
+[ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc")"
+saved="$work/run/TLSET.CFG"
+[ -f "$saved" ] || fail "TLSET.CFG was not saved"
+[ "$(wc -c <"$saved" | tr -d ' ')" = 138 ] || fail "TLSET.CFG is $(wc -c <"$saved") bytes"
+# The eight colour words (High Status/Header now 70 = 46h), then "QE.EXE".
+colours=$(od -An -tx1 -N16 "$saved" | tr -d ' \n')
+[ "$colours" = "3000b00046004f0002003f001f001700" ] || fail "colours saved as $colours"
+editor=$(od -An -tx1 -j16 -N7 "$saved" | tr -d ' \n')
+[ "$editor" = "0651452e455845" ] || fail "editor saved as $editor"
+grep -q "Configuration saved" "$work/stdout" || fail "no closing line"
+
+# The screenshot: a PNG of the VGA picture, 80 x 9 + 16 by 25 x 16 + 16 dots.
+[ "$(od -An -tx1 -N8 "$work/form.png" | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "form.png is not a PNG"
+size=$(od -An -tx1 -j16 -N8 "$work/form.png" | tr -d ' \n')
+[ "$size" = "000002e0000001a0" ] || fail "form.png is $size"
+echo "PASS"
