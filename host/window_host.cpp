@@ -84,7 +84,7 @@ bool WindowHost::Start(pc::Adapter adapter, std::string& error) {
 void WindowHost::Close() {
   if (!open_) return;
   open_ = false;
-  if (sound_on_) sound_.Close(Now());
+  sound_.Close(Now());
   sound_on_ = false;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -93,6 +93,8 @@ void WindowHost::Close() {
   renderer_ = nullptr;
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  // With nothing else of SDL in use, let it release the rest (its D-Bus link).
+  if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
 uint64_t WindowHost::Now() const {

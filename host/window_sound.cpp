@@ -70,16 +70,19 @@ void SpeakerSound::Set(uint32_t hz, uint64_t now_ms) {
 void SpeakerSound::Pump(uint64_t now_ms) { QueueUntil(now_ms + kLeadMs); }
 
 void SpeakerSound::Close(uint64_t now_ms) {
-  if (device_ == 0) return;
-  QueueUntil(now_ms);
-  hz_ = 0;
-  QueueUntil(now_ms + kLeadMs);
-  for (uint64_t waited = 0; SDL_GetQueuedAudioSize(device_) > 0 && waited < kDrainLimitMs;
-       waited += kDrainStepMs) {
-    SDL_Delay(kDrainStepMs);
+  if (device_ != 0) {
+    QueueUntil(now_ms);
+    hz_ = 0;
+    QueueUntil(now_ms + kLeadMs);
+    for (uint64_t waited = 0; SDL_GetQueuedAudioSize(device_) > 0 && waited < kDrainLimitMs;
+         waited += kDrainStepMs) {
+      SDL_Delay(kDrainStepMs);
+    }
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
   }
-  SDL_CloseAudioDevice(device_);
-  device_ = 0;
+  if (audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  audio_started_ = false;
 }
 
 }  // namespace rore::host

@@ -44,6 +44,13 @@ wait_for_file "$work/display" "Xvfb did not start"
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 
+# Under AddressSanitizer, no leak check here: the X11 and D-Bus libraries
+# SDL loads keep memory for the life of the process (and unload before it can
+# be traced). The program's own memory is leak-checked by the in-process
+# window tests on SDL's dummy driver.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ASAN_OPTIONS
+
 mkdir "$work/run"
 (cd "$work/run" && SDL_AUDIODRIVER=dummy RORE_SOUND=off PATH=/nonexistent \
   "$program" --window --screenshot "$work/form.png" >"$work/stdout" 2>"$work/stderr"; echo $? >"$work/rc") &
