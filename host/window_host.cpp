@@ -98,8 +98,15 @@ void WindowHost::Close() {
 }
 
 uint64_t WindowHost::Now() const {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
+  const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+  return static_cast<uint64_t>(real.count()) - late_ms_;
+}
+
+uint64_t WindowHost::LandAt(uint64_t deadline) {
+  const uint64_t now = Now();
+  if (now <= deadline) return now;
+  late_ms_ += now - deadline;
+  return deadline;
 }
 
 void WindowHost::Speaker(uint32_t hz) {
@@ -108,7 +115,8 @@ void WindowHost::Speaker(uint32_t hz) {
 
 void WindowHost::Present(pc::Machine& pc) {
   const pc::Adapter adapter = pc.profile().adapter;
-  shown_ = RenderScreen(pc, fonts_, PhaseAt(adapter, Now()), options_.phosphor);
+  shown_phase_ = PhaseAt(adapter, Now());
+  shown_ = RenderScreen(pc, fonts_, shown_phase_, options_.phosphor);
   if (texture_ == nullptr || texture_w_ != shown_.width || texture_h_ != shown_.height) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, shown_.width,
@@ -126,7 +134,7 @@ void WindowHost::Present(pc::Machine& pc) {
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
   }
-  last_present_ = Now();
+  drawn_ = true;
 }
 
 void WindowHost::SaveScreenshot() {
@@ -154,7 +162,7 @@ void WindowHost::HandleEvent(pc::Machine& pc, const SDL_Event& event) {
       }
       break;
     case SDL_WINDOWEVENT:
-      last_present_.reset();  // exposed or resized: draw again now
+      drawn_ = false;  // exposed or resized: draw again now
       break;
     case SDL_KEYDOWN: {
       const SDL_Scancode scancode = event.key.keysym.scancode;
@@ -193,8 +201,14 @@ void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(pc, event);
     const bool fed = FeedKeys(pc);
-    uint64_t now = Now();
-    if (first || !last_present_ || now >= *last_present_ + kFrameMs) Present(pc);
+    // While the program waits its screen stays as it is: it is drawn again
+    // only when a blink phase turns or the window needs it.
+    uint64_t now = LandAt(deadline);
+    const BlinkPhase phase = PhaseAt(pc.profile().adapter, now);
+    if (first || !drawn_ || phase.text_on != shown_phase_.text_on ||
+        phase.cursor_on != shown_phase_.cursor_on) {
+      Present(pc);
+    }
     if (screenshot_pending_ && kind == pc::WaitKind::kKeyRead) {
       screenshot_pending_ = false;
       SaveScreenshot();
@@ -202,12 +216,10 @@ void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     if (sound_on_) sound_.Pump(now);
     if (fed && wants_key) return;
     if (kind == pc::WaitKind::kKeyRead && !pc.keyboard().BufferEmpty()) return;
-    now = Now();
+    now = LandAt(deadline);
     if (now >= deadline) return;
-    const uint64_t next_frame = *last_present_ + kFrameMs;
-    const uint64_t until = std::min(deadline, next_frame);
-    const int timeout = until > now ? static_cast<int>(until - now) : 0;
-    if (SDL_WaitEventTimeout(&event, timeout)) HandleEvent(pc, event);
+    const uint64_t until = std::min(deadline, now + kFrameMs);
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(until - now))) HandleEvent(pc, event);
     if (closing_ && kind == pc::WaitKind::kKeyRead && keys_.empty() && pc.keyboard().BufferEmpty()) {
       throw WindowClosed();
     }

@@ -55,6 +55,9 @@ class WindowHost : public pc::Host {
   void Close();
 
   void Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) override;
+  // The real time since the window opened, less the time timed waits ran
+  // over their end: a wait that wakes late ends at its deadline on this
+  // clock, so a 100 ms tone lasts 100 ms of sound however busy the machine.
   uint64_t Now() const override;
   void Speaker(uint32_t hz) override;
 
@@ -66,13 +69,15 @@ class WindowHost : public pc::Host {
   // Called at every wait before events are read: tests inject SDL events here.
   std::function<void(pc::Machine&, pc::WaitKind)> on_wait;
 
-  // Frames are presented at most this often while the program waits.
+  // While the program waits, the blink phases are looked at this often.
   static constexpr uint32_t kFrameMs = 15;
 
  private:
   WindowHost(const WindowOptions& options, FontSet fonts);
   bool Start(pc::Adapter adapter, std::string& error);
 
+  // Now(), but a clock past `deadline` is set back to it (see Now).
+  uint64_t LandAt(uint64_t deadline);
   void Present(pc::Machine& pc);
   void HandleEvent(pc::Machine& pc, const SDL_Event& event);
   bool FeedKeys(pc::Machine& pc);
@@ -89,9 +94,11 @@ class WindowHost : public pc::Host {
   int texture_w_ = 0, texture_h_ = 0;
   bool open_ = false;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  uint64_t late_ms_ = 0;  // how far Now() lags the real clock
 
   Frame shown_;
-  std::optional<uint64_t> last_present_;
+  BlinkPhase shown_phase_;
+  bool drawn_ = false;  // the window shows shown_
   bool screenshot_pending_ = false;
   std::deque<uint16_t> keys_;  // typed keys the BIOS buffer had no room for yet
   bool closing_ = false;       // the close button was pressed: End and "n" are on their way

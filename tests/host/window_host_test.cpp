@@ -175,12 +175,13 @@ TEST_F(WindowHostTest, TheSavePromptsTwoTonesReachTheAudioDevice) {
   const double rate = SpeakerSound::kSampleRate;
   const double ms = runs[0].length * 1000.0 / rate;
   const double hz = runs[0].sign_changes / 2.0 / (runs[0].length / rate);
-  EXPECT_NEAR(ms, 200.0, 15.0);
+  EXPECT_NEAR(ms, 200.0, 1.0);
   EXPECT_NEAR(hz, 800.0, 8.0);
-  // The tones' own lengths on the host's clock.
+  // The tones' own lengths on the host's clock: a delay that wakes late
+  // still ends on time there.
   for (const pc::Tone& tone : pc.speaker().log()) {
     EXPECT_EQ(tone.hz, 800u);
-    EXPECT_NEAR(static_cast<double>(tone.stop_ms - tone.start_ms), 100.0, 10.0);
+    EXPECT_EQ(tone.stop_ms - tone.start_ms, 100u);
   }
 }
 
