@@ -160,7 +160,7 @@ std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* soun
 }
 
 std::string UsageText() {
-  return "usage: rorerovi [--file PATH]\n"
+  return "usage: rorerovi [--file PATH] [--window] [--screenshot FILE.png]\n"
          "       rorerovi [--file PATH] --where | --list [--json] | --get NAME\n"
          "       rorerovi [--file PATH] [--reset] [--set NAME=VALUE]...\n"
          "       rorerovi --help | --version\n";
@@ -179,7 +179,8 @@ std::string HelpText() {
          "2.0, on a full-screen form: eight colours, the editor the reader calls and its\n"
          "parameters, and three printer strings. The file is looked for in the current\n"
          "directory, then in each directory on PATH; without one the form starts from\n"
-         "the defaults. The program runs on a virtual PC in this terminal.\n"
+         "the defaults. The program runs on a virtual PC in this terminal, or with\n"
+         "--window in a window of its own.\n"
          "\n"
          "Keys on the form:\n"
          "  Up, Down      move between the fields\n"
@@ -204,6 +205,10 @@ std::string HelpText() {
          "  --set NAME=VALUE  change a field as the form would; repeat it for more\n"
          "                    (all are taken or none)\n"
          "  --reset           write the default settings (then any --set)\n"
+         "  --window          show the PC in a window, as its monitor showed it (font,\n"
+         "                    border, blink, cursor, speaker), not in this terminal\n"
+         "  --screenshot FILE.png  the window's picture, once the form is up (Print\n"
+         "                    Screen writes it again)\n"
          "  --help, --version\n"
          "\n"
          "Examples:\n"
@@ -232,7 +237,9 @@ std::string HelpText() {
          "Environment:\n"
          "  RORE_ADAPTER  the PC's display adapter: mda, hercules, cga, ega, ega-mono,\n"
          "                vga (the default), vga-mono or mcga\n"
-         "  RORE_SOUND    off: no terminal bell for the program's tones\n"
+         "  RORE_SOUND    off: no terminal bell (or speaker, in the window) for the tones\n"
+         "  RORE_HOST     window: show the PC in a window, as with --window\n"
+         "  RORE_PHOSPHOR green or amber: the window's monochrome monitor\n"
          "  PATH          the directories searched for TLSET.CFG\n";
 }
 
