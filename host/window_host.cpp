@@ -154,9 +154,9 @@ bool WindowHost::FeedKeys(pc::Machine& pc) {
 void WindowHost::HandleEvent(pc::Machine& pc, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      if (!closing_) {
+      if (!closed_at_) {
         // As if the user pressed End, then answered "n" to saving.
-        closing_ = true;
+        closed_at_ = Now();
         keys_.push_back(pc::key::kGreyEnd);
         keys_.push_back(kKeyN);
       }
@@ -175,7 +175,7 @@ void WindowHost::HandleEvent(pc::Machine& pc, const SDL_Event& event) {
         break;
       }
       const KeyState state = TakeShiftState(pc, event);
-      if (closing_) break;  // no more typing once the window is closing
+      if (closed_at_) break;  // no more typing once the window is closing
       if (const std::optional<pc::key::KeyCode> key = PcKeyFor(scancode, state)) {
         if (keys_.size() < kMaxQueuedKeys) keys_.push_back(*key);
       }
@@ -189,14 +189,22 @@ void WindowHost::HandleEvent(pc::Machine& pc, const SDL_Event& event) {
   }
 }
 
+void WindowHost::ThrowIfClosed(pc::Machine& pc, pc::WaitKind kind) const {
+  if (!closed_at_ || !keys_.empty() || !pc.keyboard().BufferEmpty()) return;
+  // End and "n" were typed and read, yet the program waits for a key: it
+  // did not end as the form does. A key read ends the run at once; a loop
+  // that keeps testing for keys, after a moment.
+  if (kind == pc::WaitKind::kKeyRead || (kind == pc::WaitKind::kKeyTest && Now() >= *closed_at_ + kCloseGraceMs)) {
+    throw WindowClosed();
+  }
+}
+
 void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
   if (!open_) return;
   if (on_wait) on_wait(pc, kind);
   const bool wants_key = kind != pc::WaitKind::kDelay;
   const uint64_t deadline = kind == pc::WaitKind::kKeyRead ? kForever : Now() + ms;
-  if (closing_ && kind == pc::WaitKind::kKeyRead && keys_.empty() && pc.keyboard().BufferEmpty()) {
-    throw WindowClosed();
-  }
+  ThrowIfClosed(pc, kind);
   for (bool first = true;; first = false) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(pc, event);
@@ -220,9 +228,7 @@ void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     if (now >= deadline) return;
     const uint64_t until = std::min(deadline, now + kFrameMs);
     if (SDL_WaitEventTimeout(&event, static_cast<int>(until - now))) HandleEvent(pc, event);
-    if (closing_ && kind == pc::WaitKind::kKeyRead && keys_.empty() && pc.keyboard().BufferEmpty()) {
-      throw WindowClosed();
-    }
+    ThrowIfClosed(pc, kind);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "config/config_record.h"
 #include "config/program.h"
+#include "examples/menu_demo.h"
 #include "host/terminal_text.h"
 #include "host/window_host.h"
 
@@ -111,6 +112,23 @@ TEST_F(WindowHostTest, ClosingWhereEndDoesNotEndTheProgramStopsItUnsaved) {
   pc::Machine pc(pc::Profile{}, *host_);
   EXPECT_THROW(config::RunProgram(pc), WindowClosed);
   EXPECT_EQ(ReadFile("TLSET.CFG"), defaults_);
+}
+
+TEST_F(WindowHostTest, ClosingAToolkitProgramThatPollsForKeysEndsIt) {
+  if (!Open(false)) GTEST_SKIP() << "no window host here: " << reason_;
+  // The menu demo tests for keys in a loop, and End and "n" do not end it:
+  // the host ends the run once it has gone on polling for a while.
+  bool sent = false;
+  host_->on_wait = [&sent](pc::Machine&, pc::WaitKind) {
+    if (sent) return;
+    sent = true;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  };
+  pc::Machine pc(pc::Profile{}, *host_);
+  examples::MenuDemo demo(pc);
+  EXPECT_THROW(demo.Run(), WindowClosed);
 }
 
 TEST_F(WindowHostTest, KeysFromTheWindowEditAndSaveTheSettings) {
