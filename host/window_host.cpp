@@ -75,6 +75,7 @@ bool WindowHost::Start(pc::Adapter adapter, std::string& error) {
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_StopTextInput();  // keys come as scan codes; no input method in the way
   if (options_.sound) {
     sound_on_ = sound_.Open(Now(), sound_note_);
   }

@@ -82,7 +82,9 @@ CellLook MonoLook(uint8_t attr, bool blink_mode, bool text_on, const PhosphorLev
 }  // namespace
 
 CellSize CellFor(pc::Adapter adapter, int rows) {
-  const int width = IsVgaClass(adapter) || IsMdaClass(adapter) ? 9 : 8;
+  // The MCGA shows its text in 640x400 dots: 8-dot cells, unlike the VGA's 720.
+  const bool nine_dots = adapter == pc::Adapter::kVgaColor || adapter == pc::Adapter::kVgaMono || IsMdaClass(adapter);
+  const int width = nine_dots ? 9 : 8;
   if (rows > 25 || adapter == pc::Adapter::kCga) return {width, 8};
   if (IsVgaClass(adapter)) return {width, 16};
   return {width, 14};

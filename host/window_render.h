@@ -26,7 +26,7 @@ enum class Phosphor { kGreen, kAmber };
 
 // A character cell in dots and scan lines, and the font height drawn in it.
 struct CellSize {
-  int width;   // 8, or 9 on the VGA, MCGA, MDA and Hercules
+  int width;   // 8, or 9 on the VGA, MDA and Hercules
   int height;  // 16 VGA/MCGA, 14 EGA/MDA/Hercules, 8 CGA and with 43 or 50 rows
 };
 CellSize CellFor(pc::Adapter adapter, int rows);

@@ -276,7 +276,8 @@ TEST_F(WindowRenderTest, FiftyAndFortyThreeRowsUseTheEightLineFont) {
     int rows;
     int cell_width;
   };
-  for (const Case& c : {Case{pc::Adapter::kVgaColor, 50, 9}, Case{pc::Adapter::kEgaColor, 43, 8}}) {
+  for (const Case& c : {Case{pc::Adapter::kVgaColor, 50, 9}, Case{pc::Adapter::kMcgaColor, 50, 8},
+                        Case{pc::Adapter::kEgaColor, 43, 8}}) {
     pc::Machine pc(ProfileOf(c.adapter), host_);
     Int10(pc, 0x0003);
     Int10(pc, 0x1112);  // the 8x8 font
