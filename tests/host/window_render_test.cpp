@@ -174,8 +174,9 @@ TEST_F(WindowRenderTest, TheBorderShowsTheOverscanColourWhereTheCardHasOne) {
                               {f.width / 2, kBorderDots - 1}}) {
       EXPECT_EQ(f.At(x, y), c.border) << "adapter " << int(c.adapter) << " at " << x << "," << y;
     }
-    EXPECT_NE(f.At(kBorderDots, kBorderDots), c.border == kBlack ? 0xFFFFFFu : c.border)
-        << "the text area starts inside the border";
+    if (c.border != kBlack) {
+      EXPECT_EQ(f.At(kBorderDots, kBorderDots), kBlack) << "the text area starts inside the border";
+    }
   }
 }
 
