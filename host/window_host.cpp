@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 #include "host/png_writer.h"
 #include "host/window_keys.h"
@@ -53,6 +55,15 @@ bool WindowHost::Start(pc::Adapter adapter, std::string& error) {
     return false;
   }
   open_ = true;
+  // Without a display SDL falls back to drawing off screen, where nobody
+  // would see the window or could type into it: only a caller who asks for
+  // such a driver (SDL_VIDEODRIVER, as the tests do) gets one.
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || *asked == '\0')) {
+    error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return false;
+  }
   const CellSize cell = CellFor(adapter, kStartRows);
   const int width = 80 * cell.width + 2 * kBorderDots;
   const int height = kStartRows * cell.height + 2 * kBorderDots;

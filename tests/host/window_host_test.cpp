@@ -92,6 +92,13 @@ class WindowHostTest : public ::testing::Test {
   size_t next_ = 0;
 };
 
+TEST_F(WindowHostTest, WithoutADisplayNoInvisibleWindowOpens) {
+  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(name);
+  if (!Open(false) && reason_.find("console font") != std::string::npos) GTEST_SKIP() << reason_;
+  EXPECT_EQ(host_, nullptr);
+  EXPECT_NE(reason_.find("no display"), std::string::npos) << reason_;
+}
+
 TEST_F(WindowHostTest, TheCloseButtonAnswersTheSavePromptWithNo) {
   if (!Open(false)) GTEST_SKIP() << "no window host here: " << reason_;
   script_ = kChange;
