@@ -229,7 +229,10 @@ void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
         phase.cursor_on != shown_phase_.cursor_on) {
       Present(pc);
     }
-    if (screenshot_pending_ && kind == pc::WaitKind::kKeyRead) {
+    // The first wait for a key: a key read, or a key test repeated in a
+    // polling loop (a single test, with no time to wait, only looks).
+    const bool waits_for_key = kind == pc::WaitKind::kKeyRead || (kind == pc::WaitKind::kKeyTest && ms > 0);
+    if (screenshot_pending_ && waits_for_key) {
       screenshot_pending_ = false;
       SaveScreenshot();
     }

@@ -1,10 +1,12 @@
 #!/bin/sh
 # Runs rorerovi --window on a virtual X display (Xvfb), types keys into its
 # window with xdotool, and checks the saved TLSET.CFG bytes, the exit code,
-# the closing line and the screenshot taken when the form first waited.
-# Usage: window_xvfb_test.sh PATH-TO-ROREROVI
+# the closing line and the screenshot taken when the form first waited; then
+# menu-demo, which polls for keys, the same way.
+# Usage: window_xvfb_test.sh PATH-TO-ROREROVI PATH-TO-MENU-DEMO
 set -u
 program=$1
+demo=$2
 for tool in Xvfb xdotool od; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "$tool is not installed: skipped"
@@ -79,4 +81,26 @@ grep -q "Configuration saved" "$work/stdout" || fail "no closing line"
 [ "$(od -An -tx1 -N8 "$work/form.png" | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "form.png is not a PNG"
 size=$(od -An -tx1 -j16 -N8 "$work/form.png" | tr -d ' \n')
 [ "$size" = "000002e0000001a0" ] || fail "form.png is $size"
+
+# menu-demo tests for keys in a loop; its picture is taken at the first such
+# wait. "p" picks Print in the list, Enter the bar's first choice.
+rm -f "$work/rc"
+(cd "$work/run" && SDL_AUDIODRIVER=dummy RORE_SOUND=off \
+  "$demo" --window --screenshot "$work/demo.png" >"$work/stdout" 2>"$work/stderr"; echo $? >"$work/rc") &
+wait_for_file "$work/demo.png" "menu-demo never waited for a key"
+window=$(xdotool search --sync --name '^menu-demo$' | head -n 1)
+[ -n "$window" ] || fail "no menu-demo window"
+xdotool windowfocus --sync "$window" || fail "cannot focus the menu-demo window"
+xdotool key p
+# The bar may throw away keys typed before it is up: Enter until it ends.
+tries=0
+while [ ! -s "$work/rc" ]; do
+  tries=$((tries + 1))
+  [ "$tries" -gt 60 ] && fail "menu-demo did not end"
+  xdotool key Return 2>/dev/null
+  sleep 0.5
+done
+[ "$(cat "$work/rc")" = 0 ] || fail "menu-demo's exit code $(cat "$work/rc")"
+grep -q "list: key=80 choice=3 number=3 hot=P text=PRINT" "$work/stdout" || fail "menu-demo's list outcome"
+grep -q "bar: key=13 choice=1" "$work/stdout" || fail "menu-demo's bar outcome"
 echo "PASS"
