@@ -5,6 +5,9 @@
 #endif
 
 namespace rore::host {
+namespace {
+constexpr std::string_view kScreenshot = "--screenshot";
+}  // namespace
 
 HostChoice TakeHostChoice(std::vector<std::string_view>& args, const char* host_env) {
   HostChoice choice;
@@ -21,13 +24,19 @@ HostChoice TakeHostChoice(std::vector<std::string_view>& args, const char* host_
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--window") {
       choice.window = true;
-    } else if (args[i] == "--screenshot") {
-      if (i + 1 == args.size() || args[i + 1].empty()) {
+    } else if (args[i] == "--screenshot" || args[i].starts_with("--screenshot=")) {
+      std::string_view file;
+      if (args[i].size() > kScreenshot.size()) {
+        file = args[i].substr(kScreenshot.size() + 1);
+      } else if (i + 1 < args.size()) {
+        file = args[++i];
+      }
+      if (file.empty()) {
         choice.error = "--screenshot needs a file name";
         return choice;
       }
       choice.window = true;
-      choice.screenshot = std::string(args[++i]);
+      choice.screenshot = std::string(file);
     } else {
       rest.push_back(args[i]);
     }

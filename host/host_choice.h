@@ -16,9 +16,10 @@ struct HostChoice {
   std::string error;       // a usage error, one line
 };
 
-// Takes "--window" and "--screenshot FILE" (which implies the window) out of
-// `args`, leaving the other arguments in order. RORE_HOST (`host_env`, null
-// when unset) chooses too: "window" or "terminal"; the options win over it.
+// Takes "--window" and "--screenshot FILE" or "--screenshot=FILE" (which
+// implies the window) out of `args`, leaving the other arguments in order.
+// RORE_HOST (`host_env`, null when unset) chooses too: "window" or
+// "terminal"; the options win over it.
 HostChoice TakeHostChoice(std::vector<std::string_view>& args, const char* host_env);
 
 // True when this build has the window host (SDL2 was found).

@@ -22,6 +22,8 @@ TEST(HostChoiceTest, OptionsAndTheEnvironmentChooseTheHost) {
       {{}, nullptr, false, "", {}, ""},
       {{"--window"}, nullptr, true, "", {}, ""},
       {{"--screenshot", "form.png"}, nullptr, true, "form.png", {}, ""},
+      {{"--screenshot=form.png", "--file", "a"}, nullptr, true, "form.png", {"--file", "a"}, ""},
+      {{"--screenshot="}, nullptr, false, "", {}, "--screenshot needs a file name"},
       {{"--help", "--window", "x"}, nullptr, true, "", {"--help", "x"}, ""},
       {{}, "window", true, "", {}, ""},
       {{}, "terminal", false, "", {}, ""},

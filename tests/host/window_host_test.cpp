@@ -14,9 +14,9 @@
 
 #include "config/config_record.h"
 #include "config/program.h"
-#include "examples/menu_demo.h"
 #include "host/terminal_text.h"
 #include "host/window_host.h"
+#include "menu_demo.h"
 
 // The window host in this process, on SDL's dummy video driver (no display)
 // and its disk audio driver (the sound goes to a file). Keys are SDL key
