@@ -214,6 +214,10 @@ void WindowHost::ThrowIfClosed(pc::Machine& pc, pc::WaitKind kind) const {
 void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
   if (!open_) return;
   if (on_wait) on_wait(pc, kind);
+  if (kind == pc::WaitKind::kDiskWrite) {  // only show the screen as it stands
+    Present(pc);
+    return;
+  }
   const bool wants_key = kind != pc::WaitKind::kDelay;
   const uint64_t deadline = kind == pc::WaitKind::kKeyRead ? kForever : Now() + ms;
   ThrowIfClosed(pc, kind);
