@@ -741,6 +741,22 @@ TEST_F(TerminalTest, CtrlZIsIgnoredWhereNoShellCouldResume) {
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
 }
 
+// The closing line cannot be written to a full disk: the run fails.
+TEST_F(TerminalTest, AClosingLineThatCannotBeWrittenIsAFailure) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+  tmux.Send({kBinary + " >/dev/full; echo rc=$?"}, true);
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
+  tmux.Send({"End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+  EXPECT_EQ(s.Text(rc_row, 1, 6), "rc=101");
+  EXPECT_EQ(s.Text(rc_row - 1, 1, 46), "Runtime error 101: disk write error writing th");
+}
+
 TEST(TerminalCommandLineTest, ArgumentsAndSettingsAreCheckedBeforeTheTerminal) {
   const Outcome help = RunProcess({kBinary, "--help"});
   EXPECT_EQ(help.exit_code, 0);
