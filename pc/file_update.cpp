@@ -70,16 +70,19 @@ std::vector<uint8_t> ReadUpTo(int fd, size_t limit) {
   return bytes;
 }
 
+enum class LockResult { kLocked, kHeldElsewhere, kUnsupported };
+
 // flock that gives up after kLockWaitMs, so that a lock held forever by
-// someone else ends in a refusal rather than a hang.
-bool LockWithin(int fd, int operation) {
+// someone else ends in a refusal rather than a hang. Where the file system
+// (or an O_PATH descriptor) has no locks, the update goes on without.
+LockResult LockWithin(int fd, int operation) {
   for (int waited = 0; waited <= kLockWaitMs; waited += kLockPollMs) {
-    if (::flock(fd, operation | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (::flock(fd, operation | LOCK_NB) == 0) return LockResult::kLocked;
+    if (errno != EWOULDBLOCK && errno != EINTR) return LockResult::kUnsupported;
     const timespec pause{0, kLockPollMs * 1000 * 1000L};
     ::nanosleep(&pause, nullptr);
   }
-  return false;
+  return LockResult::kHeldElsewhere;
 }
 
 UpdateError ErrorFromErrno(int err) {
@@ -137,7 +140,7 @@ class LockedFile {
           return {UpdateError::kAccessDenied, ""};  // as DOS refuses a directory
         }
       }
-      if (!LockWithin(held, operation) && errno != EBADF) {
+      if (LockWithin(held, operation) == LockResult::kHeldElsewhere) {
         if (fd >= 0) ::close(fd);
         return {UpdateError::kAccessDenied, "another program keeps it locked"};
       }
@@ -158,6 +161,11 @@ class LockedFile {
   }
 
   bool exists() const { return fd_ >= 0; }
+  // A sticky, world-writable directory such as /tmp, where others may put names.
+  bool InSharedDirectory() const {
+    struct stat dir {};
+    return ::fstat(dir_fd_, &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+  }
   int fd() const { return fd_; }
   int dir_fd() const { return dir_fd_; }
   const struct stat& stat() const { return stat_; }
@@ -456,7 +464,7 @@ int ReadLocked(const std::string& path, std::span<uint8_t> into, size_t& got, Fi
   }
   // Shared, so that an in-place rewrite is not read half done; a lock that
   // cannot be had in time does not stop the read.
-  LockWithin(fd, LOCK_SH);
+  [[maybe_unused]] const LockResult lock = LockWithin(fd, LOCK_SH);
   const std::vector<uint8_t> bytes = ReadUpTo(fd, into.size());
   std::copy(bytes.begin(), bytes.end(), into.begin());
   got = bytes.size();
@@ -492,7 +500,12 @@ UpdateOutcome UpdateFile(const std::string& path, const FileStamp* as_read, size
     if (old.size() >= record_size) current = std::span<const uint8_t>(old).first(record_size);
   }
   const std::vector<uint8_t> bytes = merge(current);
-  if (locked.exists() && locked.stat().st_nlink > 1) {
+  // Every name of a file with several is kept up to date by rewriting it in
+  // place; but in a shared directory the name may be a link someone else
+  // planted to a file of ours elsewhere, so there only this name is replaced.
+  const bool in_place =
+      locked.exists() && locked.stat().st_nlink > 1 && !locked.InSharedDirectory();
+  if (in_place) {
     if (static_cast<size_t>(locked.stat().st_size) > kMaxBackupBytes) {
       return {UpdateError::kAccessDenied, "it is too large to keep a copy of"};
     }

@@ -70,8 +70,10 @@ int ReadLocked(const std::string& path, std::span<uint8_t> into, size_t& got, Fi
 //  - with `as_read` found, the name must still lead to the file name read;
 //  - the new content goes to a temporary file beside it (owner, group where
 //    permitted, and mode of the old file), flushed, and renamed over it; a
-//    file with several names is instead rewritten in place, after a flushed
-//    backup copy that the next read or update restores if it finds one;
+//    file with several names is instead rewritten in place (except in a
+//    sticky world-writable directory, where a second name may have been
+//    planted), after a flushed backup copy that the next read or update
+//    restores if it finds one;
 //  - the file must still be the one locked (device and inode) at the rename.
 // A temporary file is removed on failure, and by RemoveInterruptedUpdate when
 // a signal ends the process during the update.

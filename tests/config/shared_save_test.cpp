@@ -332,5 +332,25 @@ TEST_F(SharedSaveTest, AnotherOwnersFileKeepsItsOwnerModeAndNames) {
   }
 }
 
+// In a sticky world-writable directory a second name may be another user's
+// planted hard link to a file of root's elsewhere: only this name is replaced.
+TEST_F(SharedSaveTest, AHardLinkInASharedDirectoryIsNotWrittenThrough) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+  const fs::path shared = dir_ / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::vector<uint8_t> old = Encode(DefaultConfigRecord());
+  WriteBytes(dir_ / "root-owned.cfg", old);
+  fs::create_hard_link(dir_ / "root-owned.cfg", shared / "TLSET.CFG");
+
+  fs::current_path(shared);
+  const RunResult run = RunEdit(kHeader, 20);
+  fs::current_path(dir_);
+
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(Decode(ReadBytes(shared / "TLSET.CFG")).HeaderColor, 20);
+  EXPECT_EQ(ReadBytes(dir_ / "root-owned.cfg"), old);
+}
+
 }  // namespace
 }  // namespace rore::config
