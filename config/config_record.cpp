@@ -85,38 +85,4 @@ ConfigRecordBytes EncodeConfigRecord(const ConfigRecord& r) {
   return bytes;
 }
 
-namespace {
-
-template <typename T>
-void MergeField(const char* name, T ConfigRecord::*field, const ConfigRecord& loaded,
-                const ConfigRecord& edited, ConfigRecord& now, std::vector<std::string>& overridden) {
-  if (edited.*field == loaded.*field) return;
-  if (now.*field != loaded.*field && now.*field != edited.*field) overridden.emplace_back(name);
-  now.*field = edited.*field;
-}
-
-}  // namespace
-
-std::vector<std::string> MergeChanges(const ConfigRecord& loaded, const ConfigRecord& edited,
-                                      ConfigRecord& now) {
-  std::vector<std::string> overridden;
-  auto merge = [&](const char* name, auto field) {
-    MergeField(name, field, loaded, edited, now, overridden);
-  };
-  merge("HeaderColor", &ConfigRecord::HeaderColor);
-  merge("BlinkWarningColor", &ConfigRecord::BlinkWarningColor);
-  merge("HeaderHighlightColor", &ConfigRecord::HeaderHighlightColor);
-  merge("ErrorColor", &ConfigRecord::ErrorColor);
-  merge("NormalTextColor", &ConfigRecord::NormalTextColor);
-  merge("MessageColor", &ConfigRecord::MessageColor);
-  merge("FoundTextColor", &ConfigRecord::FoundTextColor);
-  merge("HelpColor", &ConfigRecord::HelpColor);
-  merge("EditorName", &ConfigRecord::EditorName);
-  merge("EditorParams", &ConfigRecord::EditorParams);
-  merge("PrinterString1", &ConfigRecord::PrinterString1);
-  merge("PrinterString2", &ConfigRecord::PrinterString2);
-  merge("PrinterString3", &ConfigRecord::PrinterString3);
-  return overridden;
-}
-
 }  // namespace rore::config

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace rore::config {
 
@@ -64,12 +63,5 @@ ConfigRecord DecodeConfigRecord(std::span<const uint8_t, kConfigRecordSize> byte
 // Writes a record. Strings longer than their slot are cut to it; the bytes of
 // a slot after the string are zero.
 ConfigRecordBytes EncodeConfigRecord(const ConfigRecord& record);
-
-// Brings this run's edits onto the record as the file holds it now: each
-// field in which `edited` differs from `loaded` is copied to `now`; the others
-// keep `now`'s value. Returns the names of the fields `now` had changed from
-// `loaded` to something else, which the edit overrides.
-std::vector<std::string> MergeChanges(const ConfigRecord& loaded, const ConfigRecord& edited,
-                                      ConfigRecord& now);
 
 }  // namespace rore::config

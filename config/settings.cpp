@@ -1,5 +1,6 @@
 #include "config/settings.h"
 
+#include "config/settings_fields.h"
 #include "pc/file_search.h"
 
 namespace rore::config {

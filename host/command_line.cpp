@@ -20,15 +20,8 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-// An argument as an error line quotes it: control characters as '?'.
-std::string Quoted(std::string_view arg) {
-  std::string text = "\"";
-  for (const char c : arg) {
-    const auto code = static_cast<unsigned char>(c);
-    text += code < 0x20 || code == 0x7F ? '?' : c;
-  }
-  return text + "\"";
-}
+// An argument as an error line quotes it, with control characters escaped.
+std::string Quoted(std::string_view arg) { return "\"" + Printable(arg) + "\""; }
 
 struct Option {
   std::string_view name;

@@ -40,7 +40,7 @@ TEST(CommandLineTest, OptionsAndTheirValues) {
       {{"--where", "--reset"}, Command::kUsageError, "one at a time"},
       {{"--json"}, Command::kUsageError, "--json"},
       {{"--get", "HelpColor", "--json"}, Command::kUsageError, "--json"},
-      {{"--lis\x1b[2J"}, Command::kUsageError, "\"--lis?[2J\""},
+      {{"--lis\x1b[2J"}, Command::kUsageError, "\"--lis\\x1b[2J\""},
   };
   for (const Case& c : cases) {
     const CommandLine line = ParseCommandLine(c.args);
