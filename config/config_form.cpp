@@ -145,8 +145,8 @@ void ConfigForm::ShowFieldHelp(uint8_t row) {
 }
 
 void ConfigForm::ErrorBeep() {
-  tk_.field.Tone(kBeepHighHz, kBeepHighMs);
-  tk_.field.Tone(kBeepLowHz, kBeepLowMs);
+  if (tk_.field.RefusalTone(kBeepHighHz, kBeepHighMs)) return;
+  tk_.field.RefusalTone(kBeepLowHz, kBeepLowMs);
 }
 
 void ConfigForm::MoveDown() {

@@ -65,11 +65,8 @@ class MainSequence {
     ProgramResult result;
     if (!saved) {
       tk_.console.WriteLn("Configuration not saved....");
-    } else if (saved->ok()) {
-      tk_.console.WriteLn("Configuration saved to " + saved->path);
     } else {
-      tk_.console.WriteLn("Configuration not saved: " +
-                          DescribeFileError(saved->error, "writing", saved->path));
+      tk_.console.WriteLn(DescribeSave(*saved));
       result.exit_code = static_cast<int>(saved->error);
     }
     tk_.console.RestoreStartupAttr();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/config_record.h"
+#include "pc/file_update.h"
 
 namespace rore::config {
 
@@ -19,6 +20,10 @@ struct ProgramState {
   // The values being edited, and the values the form was opened with.
   ConfigRecord EditSettings;
   ConfigRecord BaseSettings;
+  // The record as loaded (the defaults when there was no file) and which file
+  // it came from: a save writes only what this run changed since.
+  ConfigRecord LoadedSettings;
+  pc::FileStamp LoadedFrom;
 };
 
 }  // namespace rore::config

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "config/program_state.h"
 #include "pc/dos.h"
@@ -11,11 +12,16 @@ namespace rore::config {
 struct SettingsFileResult {
   pc::DosError error = pc::DosError::kNone;
   std::string path;
+  // Why a save was refused, when the error alone does not say.
+  std::string reason;
+  // Fields another program changed in the file after it was loaded and this
+  // save changed too, so overrode (record field names, in record order).
+  std::vector<std::string> overridden;
   bool ok() const { return error == pc::DosError::kNone; }
 };
 
 // Searches SettingsFileName again (current directory, then PATH) and reads
-// its first record into both copies. Anything after the first 138 bytes is
+// its first record into the three copies (and LoadedFrom). Anything after the first 138 bytes is
 // ignored. On failure (not found, cannot be opened, shorter than a record)
 // the copies are left as they were and the error is returned.
 SettingsFileResult LoadSettings(const pc::Dos& dos, ProgramState& state);
@@ -25,17 +31,27 @@ SettingsFileResult LoadSettings(const pc::Dos& dos, ProgramState& state);
 SettingsFileResult LoadSettingsFrom(const pc::Dos& dos, std::string_view path,
                                     ProgramState& state);
 
-// Both copies := the built-in defaults.
+// The three copies := the built-in defaults; no file loaded.
 void DefaultSettings(ProgramState& state);
 
 // BaseSettings := EditSettings, all thirteen fields.
 void SyncBaseSettings(ProgramState& state);
 
-// Writes EditSettings as one record, replacing the whole file atomically, at
-// the path where the settings file was found, or SettingsFileName in the
-// current directory when none was found. A failed save leaves the old file
-// as it was.
+// Saves this run's changes at the path where the settings file was found, or
+// SettingsFileName in the current directory when none was found. Under an
+// exclusive lock the file is read again; the fields in which EditSettings
+// differs from LoadedSettings are written onto the record as it is now, the
+// others keep what the file holds (another program's changes), and the whole
+// file is replaced atomically. A field changed both here and in the file gets
+// this run's value and is listed in `overridden`. A file that cannot hold a
+// record now gets EditSettings whole. A failed or refused save (a link
+// another user planted, the file swapped during the save: error 5 and a
+// reason) leaves the old file as it was.
 SettingsFileResult SaveSettings(pc::Dos& dos, const ProgramState& state);
+
+// The closing line after a save: "Configuration saved to ...", or "not saved"
+// with the error and reason.
+std::string DescribeSave(const SettingsFileResult& saved);
 
 // "disk read error reading TLSET.CFG" and the like: the error's own text and
 // what was being done to which file.

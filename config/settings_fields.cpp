@@ -102,6 +102,24 @@ std::string SettingFieldNames() {
   return names;
 }
 
+std::vector<std::string> MergeChanges(const ConfigRecord& loaded, const ConfigRecord& edited,
+                                      ConfigRecord& now) {
+  std::vector<std::string> overridden;
+  auto merge = [&](std::string_view name, auto member) {
+    if (edited.*member == loaded.*member) return;
+    if (now.*member != loaded.*member && now.*member != edited.*member) overridden.emplace_back(name);
+    now.*member = edited.*member;
+  };
+  for (const SettingField& field : kSettingFields) {
+    if (field.colour != nullptr) {
+      merge(field.name, field.colour);
+    } else {
+      merge(field.name, field.text);
+    }
+  }
+  return overridden;
+}
+
 uint16_t ShownColour(uint16_t stored, bool blink) {
   return blink ? static_cast<uint16_t>(stored - kBlinkBit) : stored;
 }

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/config_record.h"
 
@@ -36,6 +37,13 @@ std::string SettingFieldNames();
 // A colour as the form shows it: one stored with the blink bit without it (in
 // 16-bit arithmetic, as the form computes it, so a value below 128 wraps).
 uint16_t ShownColour(uint16_t stored, bool blink);
+
+// Brings this run's edits onto the record as the file holds it now: each
+// field in which `edited` differs from `loaded` is copied to `now`; the others
+// keep `now`'s value. Returns the names of the fields `now` had changed from
+// `loaded` to something else, which the edit overrides.
+std::vector<std::string> MergeChanges(const ConfigRecord& loaded, const ConfigRecord& edited,
+                                      ConfigRecord& now);
 // A colour chosen on the form as it is stored.
 uint16_t StoredColour(uint16_t chosen, bool blink);
 uint16_t ShownColour(const SettingField& field, const ConfigRecord& record);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <utility>
 
 #ifndef RORE_VERSION
@@ -19,15 +20,8 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-// An argument as an error line quotes it: control characters as '?'.
-std::string Quoted(std::string_view arg) {
-  std::string text = "\"";
-  for (const char c : arg) {
-    const auto code = static_cast<unsigned char>(c);
-    text += code < 0x20 || code == 0x7F ? '?' : c;
-  }
-  return text + "\"";
-}
+// An argument as an error line quotes it, with control characters escaped.
+std::string Quoted(std::string_view arg) { return "\"" + Printable(arg) + "\""; }
 
 struct Option {
   std::string_view name;
@@ -146,7 +140,7 @@ std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* soun
     const std::optional<pc::Adapter> chosen = pc::AdapterByName(Lower(adapter));
     if (!chosen) {
       error =
-          "RORE_ADAPTER=\"" + std::string(adapter) +
+          "RORE_ADAPTER=\"" + Printable(adapter) +
           "\" is not a display adapter; use one of mda, hercules, cga, ega, ega-mono, vga, vga-mono, mcga";
       return std::nullopt;
     }
@@ -157,6 +151,75 @@ std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* soun
     settings.sound = !(value == "off" || value == "0" || value == "no" || value == "false");
   }
   return settings;
+}
+
+std::string Printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  size_t i = 0;
+  auto escape_byte = [&](unsigned char c) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+  };
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\\') {
+      out += "\\\\";
+      ++i;
+    } else if (c == '\n') {
+      out += "\\n";
+      ++i;
+    } else if (c == '\t') {
+      out += "\\t";
+      ++i;
+    } else if (c < 0x20 || c == 0x7F) {
+      escape_byte(c);
+      ++i;
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+    } else {
+      // A whole UTF-8 sequence of a printable character stays as it is.
+      const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+      uint32_t code = length == 4 ? c & 0x07u : length == 3 ? c & 0x0Fu : c & 0x1Fu;
+      bool valid = length != 0 && c < 0xF5 && i + length <= text.size();
+      for (size_t k = 1; valid && k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        valid = (next & 0xC0) == 0x80;
+        code = code << 6 | (next & 0x3Fu);
+      }
+      const uint32_t lowest = length == 4 ? 0x10000 : length == 3 ? 0x800 : 0x80;
+      valid = valid && code >= lowest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF) &&
+              code >= 0xA0;  // not a C1 control
+      if (valid) {
+        out.append(text.substr(i, length));
+        i += length;
+      } else {
+        escape_byte(c);
+        ++i;
+      }
+    }
+  }
+  return out;
+}
+
+std::string CheckTerminalSize(const char* columns, const char* lines) {
+  // Larger than any screen shows, and the size at which the screen buffers
+  // would take hundreds of megabytes.
+  constexpr unsigned long kMaxSide = 1000;
+  std::string report;
+  for (const auto& [name, value] : {std::pair{"COLUMNS", columns}, std::pair{"LINES", lines}}) {
+    if (value == nullptr || *value == '\0') continue;
+    const std::string_view digits(value);
+    const bool number = std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!number || (digits.size() <= 4 && std::stoul(std::string(digits)) <= kMaxSide)) continue;
+    report += report.empty() ? "" : " ";
+    report += std::string(name) + "=" + Printable(digits);
+  }
+  if (report.empty()) return report;
+  return "the terminal is too large (" + report + "); at most " + std::to_string(kMaxSide) +
+         " columns and lines";
 }
 
 std::string UsageText() {

@@ -79,6 +79,13 @@ void ScriptedHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
       if (next_ >= steps_.size()) throw ScriptExhausted();
       Deliver(pc);
       break;
+    case pc::WaitKind::kDelayUntilKey:
+      // As a key test, but a script that has run out only lets time pass.
+      if (next_ >= steps_.size()) {
+        now_ms_ += ms;
+        break;
+      }
+      [[fallthrough]];
     case pc::WaitKind::kKeyTest: {
       if (next_ < steps_.size()) {
         const uint64_t due = steps_[next_].after_ms;

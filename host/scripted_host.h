@@ -46,6 +46,7 @@ class ScriptedHost : public pc::Host {
   std::function<void(pc::Machine&, pc::WaitKind)> on_wait;
 
   // kKeyRead: the next step arrives (after its after_ms), or ScriptExhausted.
+  // kDelayUntilKey: as kKeyTest while steps are left, else `ms` passes.
   // kKeyTest: the next step arrives if its after_ms falls within `ms`, else
   // `ms` passes; with no step left, ScriptExhausted once idle_limit_ms of
   // such waiting has passed. kDelay: `ms` passes and no key arrives (delays

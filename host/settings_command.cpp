@@ -155,11 +155,10 @@ class SettingsCommand {
     state_.SettingsChanged = state_.EditSettings != state_.BaseSettings;
     if (!state_.SettingsChanged && !line_.reset) return 0;
     const config::SettingsFileResult saved = config::SaveSettings(dos_, state_);
-    if (!saved.ok()) {
-      return Fail("Configuration not saved: " +
-                      config::DescribeFileError(saved.error, "writing", saved.path),
-                  static_cast<int>(saved.error));
-    }
+    if (!saved.ok()) return Fail(config::DescribeSave(saved), static_cast<int>(saved.error));
+    // Quiet on success, but a change of someone else's that this one
+    // overwrote is worth a line.
+    if (!saved.overridden.empty()) Fail(config::DescribeSave(saved), 0);
     return 0;
   }
 

@@ -9,13 +9,19 @@
 #include "host/command_line.h"
 #include "host/terminal_host.h"
 #include "host/terminal_text.h"
+#include "pc/dos.h"
 
 namespace rore::host {
+namespace {
 
-void PrintLine(std::FILE* to, const std::string& text) {
+constexpr int kStdoutWriteError = static_cast<int>(pc::DosError::kDiskWrite);
+
+}  // namespace
+
+bool PrintLine(std::FILE* to, const std::string& text) {
   std::fputs(text.c_str(), to);
   if (!text.empty() && text.back() != '\n') std::fputc('\n', to);
-  std::fflush(to);
+  return std::fflush(to) == 0 && !std::ferror(to);
 }
 
 int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Machine&)>& program) {
@@ -28,10 +34,16 @@ int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Mach
     return 2;
   }
 
+  if (const std::string too_large = CheckTerminalSize(std::getenv("COLUMNS"), std::getenv("LINES"));
+      !too_large.empty()) {
+    PrintLine(stderr, prefix + too_large);
+    return 1;
+  }
+
   std::setlocale(LC_ALL, "");
   std::unique_ptr<TerminalHost> terminal = TerminalHost::Open({settings->sound, std::string(name)}, error);
   if (!terminal) {
-    PrintLine(stderr, prefix + error);
+    PrintLine(stderr, prefix + Printable(error));
     return 1;
   }
 
@@ -50,8 +62,16 @@ int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Mach
   terminal->Close();
   terminal.reset();
   // What the PC's screen showed last stays in the shell, as it would on the PC.
-  if (!closing.empty()) PrintLine(stdout, closing);
-  if (!outcome.error_report.empty()) PrintLine(stderr, outcome.error_report);
+  // A closing line that cannot be written (a full disk, a closed pipe) is a
+  // failed run, as the runtime's own write error would be.
+  if (!closing.empty() && !PrintLine(stdout, closing) && outcome.exit_code == 0) {
+    outcome.exit_code = kStdoutWriteError;
+    if (outcome.error_report.empty()) {
+      outcome.error_report = "Runtime error " + std::to_string(kStdoutWriteError) +
+                             ": disk write error writing the closing line to standard output";
+    }
+  }
+  if (!outcome.error_report.empty()) PrintLine(stderr, Printable(outcome.error_report));
   return outcome.exit_code;
 }
 

@@ -14,8 +14,9 @@ struct RunOutcome {
   std::string error_report;  // written to standard error once the terminal is back
 };
 
-// Writes a line (adding the newline when missing) and flushes.
-void PrintLine(std::FILE* to, const std::string& text);
+// Writes a line (adding the newline when missing) and flushes; false when
+// it could not be written.
+bool PrintLine(std::FILE* to, const std::string& text);
 
 // Runs `program` on a virtual PC in this terminal: the PC's profile and sound
 // from RORE_ADAPTER and RORE_SOUND (an unknown value is an error before the

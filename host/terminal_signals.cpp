@@ -1,6 +1,7 @@
 #include "host/terminal_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,16 +10,23 @@
 #include <csignal>
 #include <cstring>
 
+#include "pc/file_update.h"
+
 namespace rore::host {
 namespace {
 
-// Sent from outside: left alone when the process started with them ignored
-// (nohup, a background job of a shell without job control).
-constexpr std::array kOutsideSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Sent from outside, and ending the process by default: left alone when the
+// process started with them ignored (nohup, a background job of a shell
+// without job control). The real-time signals join them at run time.
+constexpr std::array kOutsideSignals{SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                     SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE,
+                                     SIGIO,   SIGPWR,  SIGSTKFLT};
 constexpr std::array kCrashSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr std::array kWakeSignals{SIGWINCH, SIGCONT};
-constexpr size_t kHandled =
-    kOutsideSignals.size() + kCrashSignals.size() + kWakeSignals.size() + 1;  // + SIGTSTP
+constexpr size_t kHandled = _NSIG;
+
+// How long the way out may wait for a terminal that does not take output.
+constexpr int kExitWriteMs = 200;
 
 constexpr char kResized = 'W';
 constexpr char kContinued = 'C';
@@ -42,34 +50,121 @@ struct HandlerState {
 };
 HandlerState g_state;
 
-void WriteAll(int fd, const char* bytes, size_t size) {
+// Writes what the terminal takes within `ms`, then gives up: a terminal that
+// is not reading must not hold the process. Async-signal-safe.
+void WriteWithin(int fd, const char* bytes, size_t size, int ms) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  // The file description is shared with the shell: non-blocking only here.
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  int waited = 0;
   while (size > 0) {
     const ssize_t n = write(fd, bytes, size);
+    if (n > 0) {
+      bytes += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    size -= static_cast<size_t>(n);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+    constexpr int kStepMs = 20;
+    if (waited >= ms) break;
+    pollfd out{fd, POLLOUT, 0};
+    poll(&out, 1, kStepMs);
+    waited += kStepMs;
   }
+  fcntl(fd, F_SETFL, flags);
 }
 
-// Async-signal-safe: write() and tcsetattr() only.
-void RestoreTerminal() {
-  WriteAll(g_state.tty_fd, g_state.reset.data(), g_state.reset_size);
+// Async-signal-safe: write(), poll(), fcntl(), tcflush() and tcsetattr() only.
+// On the way out, output still queued for a terminal that is not reading is
+// dropped, so that the reset sequence can get through.
+void RestoreTerminal(bool ending) {
+  if (ending) tcflush(g_state.tty_fd, TCOFLUSH);
+  WriteWithin(g_state.tty_fd, g_state.reset.data(), g_state.reset_size, kExitWriteMs);
   tcsetattr(g_state.tty_fd, TCSANOW, &g_state.shell_modes);
 }
 
 void OnEndingSignal(int sig) {
   const int saved_errno = errno;
-  RestoreTerminal();
+  pc::RemoveInterruptedUpdate();
+  RestoreTerminal(true);
   // SA_RESETHAND made the action the default again; the signal stays blocked
   // until this handler returns, and then ends the process as it would have.
   raise(sig);
   errno = saved_errno;
 }
 
+// Reads "ppid pgrp session" of a process from /proc. Async-signal-safe.
+bool ReadProcessIds(pid_t pid, pid_t& ppid, pid_t& pgrp, pid_t& session) {
+  char path[40] = "/proc/";
+  char digits[16];
+  int n = 0;
+  for (pid_t rest = pid; rest > 0 && n < 15; rest /= 10) digits[n++] = static_cast<char>('0' + rest % 10);
+  size_t at = 6;
+  while (n > 0) path[at++] = digits[--n];
+  const char kStat[] = "/stat";
+  for (char c : kStat) path[at++] = c;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[512];
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return false;
+  // "pid (name) state ppid pgrp session ...": the name may hold anything, so
+  // the fields are counted from its last ')'.
+  const char* end = text + got;
+  const char* p = end - 1;
+  while (p > text && *p != ')') --p;
+  auto skip_spaces = [&] {
+    while (p < end && *p == ' ') ++p;
+  };
+  ++p;
+  skip_spaces();
+  if (p >= end) return false;
+  ++p;  // the state letter
+  long fields[3] = {};
+  for (long& field : fields) {
+    skip_spaces();
+    if (p >= end || *p < '0' || *p > '9') return false;
+    while (p < end && *p >= '0' && *p <= '9') field = field * 10 + (*p++ - '0');
+  }
+  ppid = static_cast<pid_t>(fields[0]);
+  pgrp = static_cast<pid_t>(fields[1]);
+  session = static_cast<pid_t>(fields[2]);
+  return true;
+}
+
+// Whether a stop can be undone: a job-control shell put the process in a
+// group of its own, and someone in the same session outside the group (the
+// shell) is its ancestor, so the group is not orphaned and "fg" can resume
+// it. A terminal's own command (exec, a session of its own) cannot be.
+// Async-signal-safe.
+bool StopCanBeResumed() {
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  if (group == session) return false;
+  pid_t pid = getppid();
+  for (int depth = 0; depth < 64 && pid > 1; ++depth) {
+    pid_t ppid = 0, pgrp = 0, sid = 0;
+    if (!ReadProcessIds(pid, ppid, pgrp, sid)) {
+      // No /proc: the parent alone decides.
+      return getpgid(getppid()) != group && getsid(getppid()) == session;
+    }
+    if (pgrp != group) return sid == session;
+    pid = ppid;
+  }
+  return false;
+}
+
 void OnStop(int) {
   const int saved_errno = errno;
-  RestoreTerminal();
+  // Where nothing could resume the process, Ctrl+Z does nothing at all.
+  if (!StopCanBeResumed()) {
+    errno = saved_errno;
+    return;
+  }
+  RestoreTerminal(false);
   [[maybe_unused]] const ssize_t told = write(g_state.pipe_write, &kSuspended, 1);
   struct sigaction mine{};
   struct sigaction stop{};
@@ -83,6 +178,10 @@ void OnStop(int) {
   raise(SIGTSTP);  // the process stops here until SIGCONT
   sigprocmask(SIG_SETMASK, &old, nullptr);
   sigaction(SIGTSTP, &mine, nullptr);
+  // Set up again however this returns: should the stop not have happened,
+  // no SIGCONT would come to say so.
+  const char event = kContinued;
+  [[maybe_unused]] const ssize_t n = write(g_state.pipe_write, &event, 1);
   errno = saved_errno;
 }
 
@@ -98,6 +197,7 @@ sigset_t HandledSet() {
   sigset_t set;
   sigemptyset(&set);
   for (int sig : kOutsideSignals) sigaddset(&set, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
   for (int sig : kCrashSignals) sigaddset(&set, sig);
   for (int sig : kWakeSignals) sigaddset(&set, sig);
   sigaddset(&set, SIGTSTP);
@@ -134,6 +234,9 @@ SignalGuard::SignalGuard(int tty_fd, const termios& shell_modes) {
 
   g_state.installed = 0;
   for (int sig : kOutsideSignals) Install(sig, OnEndingSignal, SA_RESETHAND | SA_ONSTACK, true);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    Install(sig, OnEndingSignal, SA_RESETHAND | SA_ONSTACK, true);
+  }
   for (int sig : kCrashSignals) Install(sig, OnEndingSignal, SA_RESETHAND | SA_ONSTACK, false);
   Install(SIGTSTP, OnStop, SA_RESTART, true);
   for (int sig : kWakeSignals) Install(sig, OnWakeSignal, SA_RESTART, false);

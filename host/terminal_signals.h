@@ -14,12 +14,18 @@ struct SignalEvents {
 
 // The terminal's safety net while the program runs full screen.
 //
-// SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals (SIGSEGV, SIGBUS,
-// SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) put the terminal back (the reset
-// sequence, then the saved terminal modes) and end the process by the same
-// signal. SIGTSTP puts it back and stops; SIGCONT and SIGWINCH wake the
-// program's wait through a self-pipe so it can set up and redraw. Signals
-// from outside that the process started with ignored stay ignored.
+// Every signal whose default action ends the process (SIGTERM, SIGHUP,
+// SIGINT, SIGQUIT, SIGUSR1/2, SIGALRM, SIGXCPU, SIGPIPE, the real-time ones
+// and the rest, and the crash signals SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT, SIGTRAP, SIGSYS) removes the temporary file of a save in
+// progress, puts the terminal back (the reset sequence, then the saved
+// terminal modes) and ends the process by the same signal. Output the
+// terminal does not take within a moment is dropped on the way out, so a
+// terminal that is not reading cannot hold the process. SIGTSTP puts the
+// terminal back and stops, but only where a job-control shell can resume the
+// process; elsewhere it is ignored. SIGCONT and SIGWINCH wake the program's
+// wait through a self-pipe so it can set up and redraw. Signals from outside
+// that the process started with ignored stay ignored.
 //
 // A signal handler can reach only static storage, so the guard keeps what the
 // handlers need in one file-local record; there is one guard per process.

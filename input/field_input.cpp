@@ -52,6 +52,13 @@ void FieldInput::Tone(uint32_t hz, uint32_t ms) {
   console_.NoSound();
 }
 
+bool FieldInput::RefusalTone(uint32_t hz, uint32_t ms) {
+  console_.Sound(hz);
+  const bool cut = console_.DelayUntilKey(ms);
+  console_.NoSound();
+  return cut;
+}
+
 void FieldInput::PutGlyph(uint8_t ch) {
   const uint8_t width = console_.WindowRight() - console_.WindowLeft() + 1;
   uint8_t col = console_.WindowLeft() + console_.WhereX() - 1;
@@ -111,7 +118,7 @@ std::string FieldInput::EditLine(uint16_t MaxLen, std::string_view prompt, std::
     WriteShade(MaxLen);
     console_.GotoXY(x, y);
   };
-  auto refuse = [&] { Tone(kRefuseHz, kRefuseMs); };
+  auto refuse = [&] { RefusalTone(kRefuseHz, kRefuseMs); };
   // Removes the character at pos and shows the freed cell at the end as
   // background again. Past the end there is nothing to remove, and nothing is
   // drawn: in a full field the cell after the text lies outside the field.

@@ -46,6 +46,10 @@ class FieldInput {
 
   // Sounds `hz` for `ms` milliseconds, then silence.
   void Tone(uint32_t hz, uint32_t ms);
+  // A refusal: like Tone, but cut short when another key is waiting, so that
+  // typing ahead never waits for refusals; the last one sounds in full.
+  // Returns whether it was cut short.
+  bool RefusalTone(uint32_t hz, uint32_t ms);
 
   // Waits for a key through the standard BIOS read (INT 16h 00h), always.
   KeyCode BiosReadKey() { return WaitAndReadKey(pc_, kbd::kRead); }

@@ -56,7 +56,7 @@ uint16_t PickNumber(FieldInput& input, std::string_view prompt, uint16_t Low, ui
     const bool accepted =
         (value && *value >= Low && *value <= High) || key == pc::key::kEsc || key == pc::key::kF10;
     if (!accepted) {
-      input.Tone(kRejectHz, kRejectMs);
+      input.RefusalTone(kRejectHz, kRejectMs);
       continue;
     }
     if (value) {

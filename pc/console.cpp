@@ -238,6 +238,22 @@ void Console::Delay(uint32_t ms) {
   }
 }
 
+bool Console::DelayUntilKey(uint32_t ms) {
+  const uint64_t deadline = pc_.Now() + ms;
+  auto key_waiting = [this] {
+    if (pending_scan_ != 0) return true;
+    Registers regs;
+    regs.ax = 0x0100;
+    pc_.Intr(0x16, regs);
+    return !regs.zero;
+  };
+  while (pc_.Now() < deadline) {
+    if (key_waiting()) return true;
+    pc_.Wait(WaitKind::kDelayUntilKey, static_cast<uint32_t>(deadline - pc_.Now()));
+  }
+  return false;
+}
+
 void Console::TextMode(uint16_t mode) {
   Registers regs;
   regs.ax = mode & 0xFF;

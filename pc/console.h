@@ -58,6 +58,10 @@ class Console {
   void Sound(uint32_t hz);
   void NoSound();
   void Delay(uint32_t ms);
+  // Like Delay, but ends as soon as a key is waiting (in the BIOS buffer, or
+  // typed and handed over by the host meanwhile). Returns whether it was cut
+  // short, so that a backlog of keys does not wait out one sound after another.
+  bool DelayUntilKey(uint32_t ms);
 
   // Switches the text mode (INT 10h 00h, then 1112h for kFont8x8 on EGA, VGA
   // and MCGA); clears the screen, resets the window to the whole screen and

@@ -17,6 +17,7 @@ namespace rore::pc {
 namespace {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -51,38 +52,6 @@ DosError OpenError(int err, const std::string& path) {
     default:
       return DosError::kAccessDenied;
   }
-}
-
-// Follows symbolic links from `path` to the file they finally name, so that a
-// replacement lands on the target and the link stays a link.
-std::string FollowLinks(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n <= 0) return path;
-    target.resize(static_cast<size_t>(n));
-    if (target.front() != '/') {
-      const size_t slash = path.rfind('/');
-      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
-    }
-    path = target;
-  }
-  return path;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -130,6 +99,14 @@ std::string Dos::ResolveName(std::string_view path) const {
   if (::lstat(exact.c_str(), &st) == 0) return exact;
   auto [dir, name] = SplitPath(path);
   if (name.empty()) return exact;
+  // The usual spellings first, so that a large directory is listed only for
+  // a name in mixed case.
+  const std::string prefix(path.substr(0, path.size() - name.size()));
+  for (char (*convert)(char) : {Upper, Lower}) {
+    std::string spelling = name;
+    std::transform(spelling.begin(), spelling.end(), spelling.begin(), convert);
+    if (::lstat((prefix + spelling).c_str(), &st) == 0) return prefix + spelling;
+  }
   DIR* listing = ::opendir(dir.c_str());
   if (listing == nullptr) return exact;
   // Of several names differing only in case, the first in byte order wins,
@@ -158,92 +135,34 @@ FileAttributes Dos::GetAttributes(std::string_view path) const {
   return attributes;
 }
 
-DosError Dos::ReadRecord(std::string_view path, std::span<uint8_t> into) const {
+DosError Dos::ReadRecord(std::string_view path, std::span<uint8_t> into, FileStamp* stamp) const {
   const std::string name = ResolveName(path);
   if (name.empty()) return DosError::kFileNotFound;
-  // Non-blocking, so that a FIFO or device of that name cannot hang the
-  // open; anything but a regular file is refused as DOS refuses a directory.
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return OpenError(errno, name);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return DosError::kAccessDenied;
-  }
   size_t got = 0;
-  while (got < into.size()) {
-    const ssize_t n = ::read(fd, into.data() + got, into.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
+  if (const int err = ReadLocked(name, into, got, stamp); err != 0) return OpenError(err, name);
   return got < into.size() ? DosError::kDiskRead : DosError::kNone;
 }
 
-DosError Dos::ReplaceFile(std::string_view path, std::span<const uint8_t> bytes) {
+SaveOutcome Dos::UpdateFile(std::string_view path, const FileStamp* as_read, size_t record_size,
+                            const FileMerge& merge) {
   if (on_disk_write_) on_disk_write_();
-  const DosFaults faults = faults_;
+  UpdateFaults faults = std::move(faults_);
   faults_ = DosFaults{};  // a fault applies to one save
-
-  const std::string target = FollowLinks(ResolveName(path));
-  if (target.empty()) return DosError::kPathNotFound;
-  auto [dir, base] = SplitPath(target);
-  if (base.empty()) return DosError::kPathNotFound;
-  if (!DirectoryExists(dir)) return DosError::kPathNotFound;
-
-  struct stat old {};
-  const bool existed = ::stat(target.c_str(), &old) == 0;
-  if (existed && !S_ISREG(old.st_mode)) return DosError::kAccessDenied;
-
-  std::string temp = dir;
-  if (temp.back() != '/') temp.push_back('/');
-  temp.push_back('.');
-  temp.append(base);
-  temp.append(".XXXXXX");
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    return errno == ENOENT || errno == ENOTDIR ? DosError::kPathNotFound
-           : errno == EACCES || errno == EPERM || errno == EROFS ? DosError::kAccessDenied
-                                                                  : DosError::kDiskWrite;
+  const std::string name = ResolveName(path);
+  if (name.empty()) return {DosError::kPathNotFound, ""};
+  const UpdateOutcome outcome = pc::UpdateFile(name, as_read, record_size, merge, std::move(faults));
+  switch (outcome.error) {
+    case UpdateError::kNone: return {DosError::kNone, ""};
+    case UpdateError::kPathNotFound: return {DosError::kPathNotFound, outcome.reason};
+    case UpdateError::kAccessDenied: return {DosError::kAccessDenied, outcome.reason};
+    case UpdateError::kWriteFailed: return {DosError::kDiskWrite, outcome.reason};
   }
-  auto fail = [&](DosError error) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return error;
-  };
+  return {DosError::kDiskWrite, outcome.reason};
+}
 
-  mode_t mode = existed ? (old.st_mode & 07777) : 0666;
-  if (!existed) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
-  if (::fchmod(fd, mode) != 0) return fail(DosError::kAccessDenied);
-
-  size_t room = bytes.size();
-  if (faults.fail_write_at) room = std::min(room, *faults.fail_write_at);
-  if (faults.disk_free) room = std::min(room, *faults.disk_free);
-  if (!WriteAll(fd, bytes.data(), room)) return fail(DosError::kDiskWrite);
-  if (room < bytes.size()) return fail(DosError::kDiskWrite);
-  if (faults.fail_flush || ::fsync(fd) != 0) return fail(DosError::kDiskWrite);
-  if (::close(fd) != 0) {
-    ::unlink(temp.c_str());
-    return DosError::kDiskWrite;
-  }
-  if (faults.fail_rename || ::rename(temp.c_str(), target.c_str()) != 0) {
-    const int err = faults.fail_rename ? EIO : errno;
-    ::unlink(temp.c_str());
-    return err == EACCES || err == EPERM || err == EROFS ? DosError::kAccessDenied
-                                                         : DosError::kDiskWrite;
-  }
-  // Make the rename itself durable.
-  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
-  }
-  return DosError::kNone;
+DosError Dos::ReplaceFile(std::string_view path, std::span<const uint8_t> bytes) {
+  const std::vector<uint8_t> content(bytes.begin(), bytes.end());
+  return UpdateFile(path, nullptr, 0, [&content](auto) { return content; }).error;
 }
 
 }  // namespace rore::pc

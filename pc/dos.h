@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "pc/file_update.h"
+
 namespace rore::pc {
 
 // DOS error numbers as the runtime reports them (and uses as exit codes).
@@ -31,13 +33,15 @@ struct FileAttributes {
   bool volume_label = false;
 };
 
-// Faults a test can make the DOS layer produce on the next save (ReplaceFile);
-// they are used up by that save.
-struct DosFaults {
-  std::optional<size_t> fail_write_at;  // the write fails after this many bytes
-  std::optional<size_t> disk_free;      // bytes the disk can still take
-  bool fail_flush = false;
-  bool fail_rename = false;
+// Faults a test can make the DOS layer produce on the next save
+// (UpdateFile, ReplaceFile); they are used up by that save.
+using DosFaults = UpdateFaults;
+
+// A save's outcome: the DOS error, and why when the error alone does not say
+// (a refused link, a file replaced during the save).
+struct SaveOutcome {
+  DosError error = DosError::kNone;
+  std::string reason;
 };
 
 // The DOS services the program uses, over the host's file system. Names are
@@ -50,18 +54,28 @@ class Dos {
   std::string GetEnv(std::string_view name) const;
   void SetEnv(std::string_view name, std::string_view value);
 
-  // The name as it exists on disk (exact match first, then case-insensitive), or the name unchanged.
+  // The name as it exists on disk, or the name unchanged: the exact name, then
+  // its last component in upper and in lower case, then the first in byte
+  // order of the names in its directory that match it ignoring case.
   std::string ResolveName(std::string_view path) const;
   FileAttributes GetAttributes(std::string_view path) const;
 
   // Reads the first `bytes` bytes of a file: error 2/3/5 when it cannot be
-  // opened, 100 when it holds fewer bytes.
-  DosError ReadRecord(std::string_view path, std::span<uint8_t> into) const;
+  // opened, 100 when it holds fewer bytes. `stamp`, when given, records which
+  // file was read, for UpdateFile.
+  DosError ReadRecord(std::string_view path, std::span<uint8_t> into,
+                      FileStamp* stamp = nullptr) const;
 
-  // Replaces the file's whole content atomically: a temporary file in the same
-  // directory, flushed, renamed over the old one (through a symbolic link to
-  // its target; the old file's permission bits kept). On failure the old file
-  // is untouched and the temporary removed.
+  // Rewrites a file under an exclusive lock: its first `record_size` bytes are
+  // read again and `merge` gives the new content, which replaces the whole
+  // file atomically (see pc::UpdateFile: links followed only where safe, the
+  // file still the one `as_read` saw, owner, group, mode and hard links kept).
+  // Refusals are error 5; on failure the old file is untouched and no
+  // temporary file is left.
+  SaveOutcome UpdateFile(std::string_view path, const FileStamp* as_read, size_t record_size,
+                         const FileMerge& merge);
+
+  // UpdateFile with content that does not depend on the file's.
   DosError ReplaceFile(std::string_view path, std::span<const uint8_t> bytes);
 
   DosFaults& faults() { return faults_; }

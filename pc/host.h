@@ -11,6 +11,8 @@ enum class WaitKind {
   kKeyRead,  // a key read found the buffer empty; return once a key is in the buffer
   kDelay,    // a timed delay runs; return after at most `ms`
   kDiskWrite,  // DOS is about to write to the disk: show the screen as it stands, return at once
+  kDelayUntilKey,  // a delay that a typed key ends early: return after at most
+                   // `ms`, or as soon as a key is in the buffer
 };
 
 // The world outside the PC: a terminal, or a script in a test. The PC calls

@@ -176,8 +176,10 @@ TEST_P(FormRefusalTest, BeepsAndChangesNothing) {
   const size_t before = Mark();
   Type({GetParam()});
   const size_t after = Mark();
+  Pause(1000);  // the beep is over before the next key: it sounds in full
   Type({GetParam()});
   const size_t again = Mark();
+  Pause(1000);
   Type({key::kEnd});
   // Spoil the help line at every wait: the form writes it anew before each read.
   during_key_wait_ = [](pc::Machine& pc) {
@@ -200,6 +202,29 @@ INSTANTIATE_TEST_SUITE_P(Form, FormRefusalTest,
                          ::testing::Values(key::kEsc, key::kKeypadEnter, uint16_t{0x1E61},
                                            key::kF3, key::kF10, key::kPgDn, key::kTab,
                                            key::kHome, key::kGreyHome));
+
+// Refused keys typed ahead do not wait out their beeps: each is cut short
+// while another key waits, and the last sounds in full. A backlog of 300
+// ends (End, n) within two seconds of the simulated clock, not minutes.
+TEST_F(FormTest, RefusedKeysTypedAheadCutTheirBeepsShort) {
+  WriteSettings(DefaultConfigRecord());
+  const size_t before = Mark();
+  TypeTogether({key::kF3, key::kF3});
+  const size_t after = Mark();
+  Pause(1000);
+  Press(key::kDown);
+  const size_t down = Mark();
+  Pause(1000);
+  Press(key::kF3, 300);
+  Press(key::kEnd);
+  Press('n');
+  Run();
+
+  EXPECT_EQ(TonesBetween(before, after), (ToneLog{{150, 0}, {150, 100}, {100, 200}}));
+  ExpectRestingOn(At(down), 4);
+  EXPECT_LT(host_.Now() - 2000, 2000u) << "after the last pause";
+  EXPECT_EQ(Screen().Text(1, 1, 27), "Configuration not saved....");
+}
 
 TEST_F(FormTest, AnEditStartsFromTheBaseValueUntilAPreview) {
   Press(key::kDown, 2);

@@ -40,7 +40,7 @@ TEST(CommandLineTest, OptionsAndTheirValues) {
       {{"--where", "--reset"}, Command::kUsageError, "one at a time"},
       {{"--json"}, Command::kUsageError, "--json"},
       {{"--get", "HelpColor", "--json"}, Command::kUsageError, "--json"},
-      {{"--lis\x1b[2J"}, Command::kUsageError, "\"--lis?[2J\""},
+      {{"--lis\x1b[2J"}, Command::kUsageError, "\"--lis\\x1b[2J\""},
   };
   for (const Case& c : cases) {
     const CommandLine line = ParseCommandLine(c.args);
@@ -92,6 +92,51 @@ TEST(CommandLineTest, AdapterFromTheEnvironment) {
   EXPECT_FALSE(ReadEnvironment("svga", nullptr, error));
   EXPECT_NE(error.find("RORE_ADAPTER=\"svga\""), std::string::npos) << error;
   EXPECT_NE(error.find("vga-mono"), std::string::npos) << error;
+}
+
+// Whatever an argument or a variable holds, a message shows it without a
+// byte that could drive the terminal.
+TEST(CommandLineTest, PrintableEscapesControlsAndBrokenText) {
+  struct Case {
+    std::string_view text;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"vga", "vga"},
+      {"\x1b[31mred", "\\x1b[31mred"},
+      {"a\nb\tc\\d", "a\\nb\\tc\\\\d"},
+      {std::string_view("nul\0x", 5), "nul\\x00x"},
+      {"\x7f", "\\x7f"},
+      {"caf\xc3\xa9 \xe2\x94\x80", "caf\xc3\xa9 \xe2\x94\x80"},  // UTF-8 stays
+      {"\xc2\x9b" "1m", "\\xc2\\x9b" "1m"},                          // a C1 control (CSI)
+      {"\x9b", "\\x9b"},                                             // a lone byte
+      {"\xc3", "\\xc3"},                                             // a cut sequence
+      {"\xc0\xaf", "\\xc0\\xaf"},                                   // an overlong one
+  };
+  for (const Case& c : cases) EXPECT_EQ(Printable(c.text), c.shown) << c.shown;
+  std::string error;
+  EXPECT_FALSE(ReadEnvironment("\x1b]0;title\x07", nullptr, error));
+  EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+}
+
+TEST(CommandLineTest, AnAbsurdTerminalSizeIsTooLarge) {
+  struct Case {
+    const char* columns;
+    const char* lines;
+    std::string report;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, ""},
+      {"80", "25", ""},
+      {"1000", "1000", ""},
+      {"abc", "", ""},  // not a size: the terminal's own size counts
+      {"100000", "100000",
+       "the terminal is too large (COLUMNS=100000 LINES=100000); at most 1000 columns and lines"},
+      {"80", "1001", "the terminal is too large (LINES=1001); at most 1000 columns and lines"},
+      {"99999999999999999999999", nullptr,
+       "the terminal is too large (COLUMNS=99999999999999999999999); at most 1000 columns and lines"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckTerminalSize(c.columns, c.lines), c.report) << c.report;
 }
 
 TEST(CommandLineTest, SoundIsOnUnlessSwitchedOff) {

@@ -658,7 +658,8 @@ TEST_P(TerminalSignalTest, ASignalFromOutsideLeavesTheTerminalSane) {
   ASSERT_NO_FATAL_FAILURE(ExpectSaneTerminal(tmux));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV),
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGUSR1,
+                                                                 SIGALRM, SIGXCPU),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST_F(TerminalRestoreTest, SuspendRestoresTheTerminalAndContinueRedraws) {
@@ -722,6 +723,38 @@ TEST_F(TerminalTest, SuspendAndResumeInBashKeepTheShellsLines) {
   const int closing = RowStartingWith(s, "Configuration not saved....");
   EXPECT_TRUE(one != 0 && one < two && two < stopped && stopped < fg && fg < closing) << s.Dump();
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+}
+
+// Started as the pane's own command, nothing could resume a stopped program:
+// Ctrl+Z does nothing and the form goes on answering keys.
+TEST_F(TerminalTest, CtrlZIsIgnoredWhereNoShellCouldResume) {
+  std::ofstream(dir_ / "TLSET.CFG", std::ios::binary) << Record(kDefaultColors);
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh", "-c", "cd " + dir_.path() + " && exec " + kBinary});
+  ASSERT_TRUE(tmux.started());
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
+  tmux.Send({"C-z"});
+  tmux.Send({"Down"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "row 4's help", [](const PaneScreen& p) {
+    return ShowsForm(p) && p.Text(21, 3, 45) == "Header and Status foreground color, Normal.";
+  }, &s));
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
+}
+
+// The closing line cannot be written to a full disk: the run fails.
+TEST_F(TerminalTest, AClosingLineThatCannotBeWrittenIsAFailure) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+  tmux.Send({kBinary + " >/dev/full; echo rc=$?"}, true);
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
+  tmux.Send({"End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+  EXPECT_EQ(s.Text(rc_row, 1, 6), "rc=101");
+  EXPECT_EQ(s.Text(rc_row - 1, 1, 46), "Runtime error 101: disk write error writing th");
 }
 
 TEST(TerminalCommandLineTest, ArgumentsAndSettingsAreCheckedBeforeTheTerminal) {

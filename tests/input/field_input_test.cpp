@@ -63,12 +63,19 @@ std::string Field(std::string_view text, size_t width) {
 // Keys as typed: characters given as text, other keys by code.
 using KeyList = std::vector<std::variant<uint16_t, std::string>>;
 
+// Keys typed at a human pace, each after the one before has been dealt
+// with: a refusal sounds in full (typed ahead, it would be cut short).
 void TypeAll(host::ScriptedHost& host, const KeyList& keys) {
+  constexpr uint32_t kKeyGapMs = 500;
   for (const auto& k : keys) {
     if (std::holds_alternative<uint16_t>(k)) {
+      host.Pause(kKeyGapMs);
       host.Type(std::get<uint16_t>(k));
     } else {
-      host.TypeText(std::get<std::string>(k));
+      for (const char c : std::get<std::string>(k)) {
+        host.Pause(kKeyGapMs);
+        host.Type(host::ScriptedHost::KeyForChar(c));
+      }
     }
   }
 }

@@ -23,12 +23,18 @@ struct Rig {
     console.SetTextAttr(0x02);
     console.GotoXY(39, 5);
   }
+  // Keys typed at a human pace, so that every rejection sounds in full.
   void Type(const KeyList& keys) {
+    constexpr uint32_t kKeyGapMs = 500;
     for (const auto& k : keys) {
       if (std::holds_alternative<uint16_t>(k)) {
+        host.Pause(kKeyGapMs);
         host.Type(std::get<uint16_t>(k));
       } else {
-        host.TypeText(std::get<std::string>(k));
+        for (const char c : std::get<std::string>(k)) {
+          host.Pause(kKeyGapMs);
+          host.Type(host::ScriptedHost::KeyForChar(c));
+        }
       }
     }
   }
