@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "pc/bios_services.h"
 #include "pc/registers.h"
 
 namespace rore::input {
 namespace {
 
-constexpr uint8_t kVideoInt = 0x10;
-constexpr uint8_t kSetCursorShape = 0x01;
 constexpr uint8_t kCursorOffBit = 0x20;  // start line bit that hides the cursor
 constexpr uint16_t kMonoMode = pc::Console::kMono;
 constexpr uint16_t kLastFieldColumn = 79;  // a field that would end past it moves to the next row
@@ -40,10 +39,10 @@ void FieldInput::SetCursorKind(CursorKind kind) {
   const bool mono = (console_.LastMode() & 0xFF) == kMonoMode;
   const CursorShape shape = mono ? kMonoShapes[index] : kColorShapes[index];
   pc::Registers regs;
-  regs.set_ah(kSetCursorShape);
+  regs.set_ah(pc::bios::video::kSetCursorShape);
   regs.set_ch(shape.start);
   regs.set_cl(shape.end);
-  pc_.Intr(kVideoInt, regs);
+  pc_.Intr(pc::bios::kVideoInt, regs);
 }
 
 void FieldInput::Tone(uint32_t hz, uint32_t ms) {

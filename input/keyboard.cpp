@@ -1,6 +1,7 @@
 #include "input/keyboard.h"
 
 #include "pc/bios_data_area.h"
+#include "pc/bios_services.h"
 #include "pc/registers.h"
 
 namespace rore::input {
@@ -9,13 +10,13 @@ KeyCode WaitAndReadKey(pc::Machine& pc, uint8_t read_service) {
   for (;;) {
     pc::Registers test;
     test.set_ah(static_cast<uint8_t>(read_service + 1));
-    pc.Intr(kbd::kInt, test);
+    pc.Intr(pc::bios::kKeyboardInt, test);
     if (!test.zero) break;  // a key is waiting
     pc.Wait(pc::WaitKind::kKeyRead, 0);
   }
   pc::Registers read;
   read.set_ah(read_service);
-  pc.Intr(kbd::kInt, read);
+  pc.Intr(pc::bios::kKeyboardInt, read);
   return read.ax;
 }
 
@@ -28,7 +29,7 @@ bool KeyboardUnit::DetectEnhancedKeyboard() {
   auto extended_status = [this] {
     pc::Registers regs;
     regs.set_ah(kbd::kExtendedShift);
-    pc_.Intr(kbd::kInt, regs);
+    pc_.Intr(pc::bios::kKeyboardInt, regs);
     return regs.al();
   };
 

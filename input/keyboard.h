@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/bios_services.h"
 #include "pc/key_codes.h"
 #include "pc/machine.h"
 
@@ -10,12 +11,7 @@ using pc::key::KeyCode;
 
 // The BIOS keyboard services (INT 16h) this unit calls. A read service's
 // key-available test is the service number plus one.
-namespace kbd {
-inline constexpr uint8_t kInt = 0x16;
-inline constexpr uint8_t kRead = 0x00;           // standard read
-inline constexpr uint8_t kEnhancedRead = 0x10;   // enhanced read: grey keys keep E0h
-inline constexpr uint8_t kExtendedShift = 0x12;  // extended shift status (enhanced BIOS only)
-}  // namespace kbd
+namespace kbd = pc::bios::keyboard;
 
 // Waits until the test that belongs to `read_service` finds a key, handing
 // control to the host meanwhile, then removes the key from the BIOS buffer

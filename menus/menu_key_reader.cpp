@@ -1,6 +1,7 @@
 // The menu key reader and the cursor hiding of a menu run.
 #include "pc/bios_data_area.h"
 #include "pc/key_codes.h"
+#include "pc/bios_services.h"
 #include "pc/registers.h"
 #include "menus/menu_engine.h"
 #include "video/up_case_char.h"
@@ -9,8 +10,6 @@ namespace rore::menus {
 
 namespace {
 
-constexpr uint8_t kVideoService = 0x10;
-constexpr uint8_t kSetCursorShape = 0x01;
 constexpr uint8_t kMonoMode = 7;
 constexpr uint16_t kColorUnderline = 0x0607;
 constexpr uint16_t kMonoUnderline = 0x0C0D;
@@ -124,18 +123,18 @@ void MenuEngine::HideCursor() {
   const uint16_t shape = pc_.PeekWord(pc::bda::At(pc::bda::kCursorShape));
   if (shape != kHiddenCursor) video_.settings.StartCursor = shape;
   pc::Registers regs;
-  regs.set_ah(kSetCursorShape);
+  regs.set_ah(pc::bios::video::kSetCursorShape);
   regs.cx = kHiddenCursor;
-  pc_.Intr(kVideoService, regs);
+  pc_.Intr(pc::bios::kVideoInt, regs);
 }
 
 void MenuEngine::RestoreCursor() {
   uint16_t shape = video_.settings.StartCursor;
   if (shape == kColorUnderline && video_.GetVideoMode() == kMonoMode) shape = kMonoUnderline;
   pc::Registers regs;
-  regs.set_ah(kSetCursorShape);
+  regs.set_ah(pc::bios::video::kSetCursorShape);
   regs.cx = shape;
-  pc_.Intr(kVideoService, regs);
+  pc_.Intr(pc::bios::kVideoInt, regs);
 }
 
 }  // namespace rore::menus

@@ -15,6 +15,7 @@ inline constexpr uint16_t kKeyboardFlags2 = 0x18;  // byte: keys held down
 inline constexpr uint16_t kKeyboardHead = 0x1A;    // word: offset of the next key to read
 inline constexpr uint16_t kKeyboardTail = 0x1C;    // word: offset of the next free slot
 inline constexpr uint16_t kKeyboardBuffer = 0x1E;  // 16 words: the ring buffer
+inline constexpr uint16_t kEquipment = 0x10;       // word: INT 11h; bits 4-5 initial video mode
 inline constexpr uint16_t kVideoMode = 0x49;       // byte: current video mode
 inline constexpr uint16_t kColumns = 0x4A;         // word: text columns
 inline constexpr uint16_t kPageSize = 0x4C;        // word: bytes of one video page

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/bios_data_area.h"
+#include "pc/bios_services.h"
 
 namespace rore::pc {
 namespace {
@@ -20,8 +21,8 @@ constexpr uint32_t kKeyTestMs = 55;  // one timer tick
 
 Console::Console(Machine& pc) : pc_(pc) {
   Registers regs;
-  regs.ax = 0x0F00;
-  pc_.Intr(0x10, regs);
+  regs.set_ah(bios::video::kGetMode);
+  pc_.Intr(bios::kVideoInt, regs);
   startup_mode_ = regs.al();
   if (ScreenRows() > 25) startup_mode_ |= kFont8x8;
   last_mode_ = startup_mode_;
@@ -56,16 +57,16 @@ void Console::ResetWindow() {
 
 uint16_t Console::CursorPosition() const {
   Registers regs;
-  regs.ax = 0x0300;
-  pc_.Intr(0x10, regs);
+  regs.set_ah(bios::video::kGetCursor);
+  pc_.Intr(bios::kVideoInt, regs);
   return regs.dx;
 }
 
 void Console::SetCursorPosition(uint8_t col, uint8_t row) {
   Registers regs;
-  regs.ax = 0x0200;
+  regs.set_ah(bios::video::kSetCursorPosition);
   regs.dx = static_cast<uint16_t>((row << 8) | col);
-  pc_.Intr(0x10, regs);
+  pc_.Intr(bios::kVideoInt, regs);
 }
 
 void Console::PutCell(uint8_t col, uint8_t row, uint8_t ch, uint8_t attr) {
@@ -185,8 +186,8 @@ void Console::Window(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
 bool Console::KeyPressed() {
   if (pending_scan_ != 0) return true;
   Registers regs;
-  regs.ax = 0x0100;
-  pc_.Intr(0x16, regs);
+  regs.set_ah(bios::keyboard::kTest);
+  pc_.Intr(bios::kKeyboardInt, regs);
   if (!regs.zero) {
     found_nothing_ = false;
     return true;
@@ -195,8 +196,8 @@ bool Console::KeyPressed() {
   // test repeated in a polling loop lets the host sleep for up to a tick.
   pc_.Wait(WaitKind::kKeyTest, found_nothing_ ? kKeyTestMs : 0);
   regs = Registers{};
-  regs.ax = 0x0100;
-  pc_.Intr(0x16, regs);
+  regs.set_ah(bios::keyboard::kTest);
+  pc_.Intr(bios::kKeyboardInt, regs);
   found_nothing_ = regs.zero;
   return !regs.zero;
 }
@@ -208,8 +209,8 @@ uint8_t Console::ReadKey() {
     return scan;
   }
   Registers regs;
-  regs.ax = 0x0000;
-  pc_.Intr(0x16, regs);  // the PC waits, through its host, until a key comes
+  regs.set_ah(bios::keyboard::kRead);
+  pc_.Intr(bios::kKeyboardInt, regs);  // the PC waits, through its host, until a key comes
   if (regs.al() == 0) pending_scan_ = regs.ah();
   return regs.al();
 }
@@ -256,12 +257,12 @@ bool Console::DelayUntilKey(uint32_t ms) {
 
 void Console::TextMode(uint16_t mode) {
   Registers regs;
-  regs.ax = mode & 0xFF;
-  pc_.Intr(0x10, regs);
+  regs.ax = bios::video::Ax(bios::video::kSetMode, mode & 0xFF);
+  pc_.Intr(bios::kVideoInt, regs);
   if (mode & kFont8x8) {
     regs = Registers{};
-    regs.ax = 0x1112;
-    pc_.Intr(0x10, regs);  // ignored by adapters without the font
+    regs.ax = bios::video::Ax(bios::video::kCharacterGenerator, bios::video::kLoadFont8x8);
+    pc_.Intr(bios::kVideoInt, regs);  // ignored by adapters without the font
   }
   last_mode_ = mode;
   ResetWindow();

@@ -163,57 +163,49 @@ bool Keyboard::HasKey(bool enhanced_service) {
   return enhanced_service ? Peek().has_value() : NextStandard().has_value();
 }
 
-void Keyboard::Service(Registers& regs) {
+std::optional<bios::UnknownCall> Keyboard::Service(Registers& regs) {
+  using namespace bios::keyboard;
+  // An old BIOS does not know the enhanced calls and leaves AX as it was.
   const bool enhanced = kind_ == KeyboardKind::kEnhanced101;
   switch (regs.ah()) {
-    case 0x00:
-      if (std::optional<uint16_t> key = NextStandard()) {
-        regs.ax = *key;
-        Remove();
-      }
-      break;
-    case 0x01:
-      if (std::optional<uint16_t> key = NextStandard()) {
-        regs.ax = *key;
-        regs.zero = false;
-      } else {
-        regs.zero = true;
-      }
-      break;
-    case 0x02:
-      regs.set_al(memory_.Peek(bda::At(bda::kKeyboardFlags)));
-      break;
-    case 0x10:
-      if (!enhanced) break;
-      if (std::optional<uint16_t> key = Peek()) {
-        regs.ax = EnhancedForm(*key);
-        Remove();
-      }
-      break;
-    case 0x11:
-      if (!enhanced) break;
-      if (std::optional<uint16_t> key = Peek()) {
-        regs.ax = EnhancedForm(*key);
-        regs.zero = false;
-      } else {
-        regs.zero = true;
-      }
-      break;
-    case 0x12: {
-      // An old BIOS does not know the call and leaves AX as it was.
-      if (!enhanced) break;
-      const uint8_t held = memory_.Peek(bda::At(bda::kKeyboardFlags2));
-      const uint8_t right = memory_.Peek(bda::At(bda::kKeyboardType));
-      // AH: bit 0 left Ctrl, 1 left Alt, 2 right Ctrl, 3 right Alt, 4 Scroll
-      // Lock, 5 Num Lock, 6 Caps Lock held, 7 SysReq held.
-      const uint8_t ah = (held & 0x73) | ((held & 0x04) << 5) | (right & 0x0C);
-      regs.set_al(memory_.Peek(bda::At(bda::kKeyboardFlags)));
-      regs.set_ah(ah);
-      break;
-    }
-    default:
-      break;
+    case kRead: ReadService(regs, false); break;
+    case kTest: TestService(regs, false); break;
+    case kShiftFlags: regs.set_al(memory_.Peek(bda::At(bda::kKeyboardFlags))); break;
+    case kEnhancedRead: if (enhanced) ReadService(regs, true); break;
+    case kEnhancedTest: if (enhanced) TestService(regs, true); break;
+    case kExtendedShift: if (enhanced) ExtendedShiftService(regs); break;
+    default: return bios::UnknownCall{bios::kKeyboardInt, regs.ah(), 0};
   }
+  return std::nullopt;
+}
+
+std::optional<uint16_t> Keyboard::Next(bool enhanced_service) {
+  if (!enhanced_service) return NextStandard();
+  if (std::optional<uint16_t> key = Peek()) return EnhancedForm(*key);
+  return std::nullopt;
+}
+
+void Keyboard::ReadService(Registers& regs, bool enhanced_service) {
+  if (std::optional<uint16_t> key = Next(enhanced_service)) {
+    regs.ax = *key;
+    Remove();
+  }
+}
+
+void Keyboard::TestService(Registers& regs, bool enhanced_service) {
+  const std::optional<uint16_t> key = Next(enhanced_service);
+  if (key) regs.ax = *key;
+  regs.zero = !key;
+}
+
+void Keyboard::ExtendedShiftService(Registers& regs) const {
+  const uint8_t held = memory_.Peek(bda::At(bda::kKeyboardFlags2));
+  const uint8_t right = memory_.Peek(bda::At(bda::kKeyboardType));
+  // AH: bit 0 left Ctrl, 1 left Alt, 2 right Ctrl, 3 right Alt, 4 Scroll
+  // Lock, 5 Num Lock, 6 Caps Lock held, 7 SysReq held.
+  const uint8_t ah = (held & 0x73) | ((held & 0x04) << 5) | (right & 0x0C);
+  regs.set_al(memory_.Peek(bda::At(bda::kKeyboardFlags)));
+  regs.set_ah(ah);
 }
 
 }  // namespace rore::pc

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "pc/bios_services.h"
 #include "pc/profile.h"
 #include "pc/registers.h"
 
@@ -35,7 +36,8 @@ class Keyboard {
   // and test (keys as typed: grey keys with E0h), 12h extended shift status
   // (enhanced only).
   // Reads on an empty buffer do not wait: the machine waits before calling.
-  void Service(Registers& regs);
+  // Returns the call when it is none of these.
+  std::optional<bios::UnknownCall> Service(Registers& regs);
 
   // True when a key waits that the service (enhanced 10h/11h, or standard
   // 00h/01h) would hand over; for the standard service, keys it would drop
@@ -46,6 +48,11 @@ class Keyboard {
   std::optional<uint16_t> Peek() const;
   void Remove();
   std::optional<uint16_t> NextStandard();
+  // The key the standard or the enhanced service would hand over next.
+  std::optional<uint16_t> Next(bool enhanced_service);
+  void ReadService(Registers& regs, bool enhanced_service);
+  void TestService(Registers& regs, bool enhanced_service);
+  void ExtendedShiftService(Registers& regs) const;
 
   Memory& memory_;
   KeyboardKind kind_;

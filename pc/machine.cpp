@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/bios_data_area.h"
+#include "pc/bios_services.h"
 #include "pc/video_bios.h"
 
 namespace rore::pc {
@@ -57,55 +58,66 @@ void Machine::Wait(WaitKind kind, uint32_t ms) {
 
 void Machine::Intr(uint8_t vector, Registers& regs) {
   SyncTicks();
+  std::optional<bios::UnknownCall> unknown;
   switch (vector) {
-    case 0x10:
-      video_->Service(regs);
-      break;
-    case 0x16:
-      KeyboardService(regs);
-      break;
-    case 0x1A:
-      TimeService(regs);
-      break;
-    default:
-      break;
+    case bios::kVideoInt: unknown = video_->Service(regs); break;
+    case bios::kEquipmentInt: EquipmentService(regs); break;
+    case bios::kKeyboardInt: unknown = KeyboardService(regs); break;
+    case bios::kTimeInt: unknown = TimeService(regs); break;
+    default: unknown = bios::UnknownCall{vector, regs.ah(), 0}; break;
+  }
+  if (unknown) RecordUnknown(*unknown);
+}
+
+void Machine::RecordUnknown(const bios::UnknownCall& call) {
+  ++unknown_count_;
+  if (unknown_calls_.size() < kMaxUnknownKept &&
+      std::find(unknown_calls_.begin(), unknown_calls_.end(), call) == unknown_calls_.end()) {
+    unknown_calls_.push_back(call);
   }
 }
 
-void Machine::KeyboardService(Registers& regs) {
+void Machine::EquipmentService(Registers& regs) const {
+  regs.ax = memory_.PeekWord(bda::At(bda::kEquipment));
+}
+
+std::optional<bios::UnknownCall> Machine::KeyboardService(Registers& regs) {
+  using namespace bios::keyboard;
   const uint8_t function = regs.ah();
   const bool enhanced = profile_.keyboard == KeyboardKind::kEnhanced101;
   // A read waits for a key; the host is the only one who can bring it.
-  if (function == 0x00 || (function == 0x10 && enhanced)) {
-    while (!keyboard_.HasKey(function == 0x10)) Wait(WaitKind::kKeyRead, 0);
+  if (function == kRead || (function == kEnhancedRead && enhanced)) {
+    while (!keyboard_.HasKey(function == kEnhancedRead)) Wait(WaitKind::kKeyRead, 0);
   }
-  keyboard_.Service(regs);
+  return keyboard_.Service(regs);
 }
 
-void Machine::TimeService(Registers& regs) {
+std::optional<bios::UnknownCall> Machine::TimeService(Registers& regs) {
   switch (regs.ah()) {
-    case 0x00: {
-      const uint32_t ticks = memory_.PeekDword(bda::At(bda::kTimerTicks));
-      regs.cx = static_cast<uint16_t>(ticks >> 16);
-      regs.dx = static_cast<uint16_t>(ticks);
-      regs.set_al(memory_.Peek(bda::At(bda::kTimerMidnight)));
-      memory_.Poke(bda::At(bda::kTimerMidnight), 0);
-      break;
-    }
-    case 0x01: {
-      // Set the count: later ticks follow on from the value given.
-      const uint32_t wanted = (uint32_t{regs.cx} << 16 | regs.dx) % bda::kTicksPerDay;
-      const uint64_t now = profile_.start_ticks + tick_adjust_ + TicksIn(host_.Now());
-      const uint64_t today = now % bda::kTicksPerDay;
-      tick_adjust_ += wanted + bda::kTicksPerDay - today;  // keeps the total moving forward
-      days_seen_ = (profile_.start_ticks + tick_adjust_ + TicksIn(host_.Now())) / bda::kTicksPerDay;
-      memory_.Poke(bda::At(bda::kTimerMidnight), 0);
-      SyncTicks();
-      break;
-    }
-    default:
-      break;
+    case bios::time::kReadTicks: ReadTicksService(regs); break;
+    case bios::time::kSetTicks: SetTicksService(regs); break;
+    default: return bios::UnknownCall{bios::kTimeInt, regs.ah(), 0};
   }
+  return std::nullopt;
+}
+
+void Machine::ReadTicksService(Registers& regs) {
+  const uint32_t ticks = memory_.PeekDword(bda::At(bda::kTimerTicks));
+  regs.cx = static_cast<uint16_t>(ticks >> 16);
+  regs.dx = static_cast<uint16_t>(ticks);
+  regs.set_al(memory_.Peek(bda::At(bda::kTimerMidnight)));
+  memory_.Poke(bda::At(bda::kTimerMidnight), 0);
+}
+
+void Machine::SetTicksService(const Registers& regs) {
+  // Later ticks follow on from the value given.
+  const uint32_t wanted = (uint32_t{regs.cx} << 16 | regs.dx) % bda::kTicksPerDay;
+  const uint64_t now = profile_.start_ticks + tick_adjust_ + TicksIn(host_.Now());
+  const uint64_t today = now % bda::kTicksPerDay;
+  tick_adjust_ += wanted + bda::kTicksPerDay - today;  // keeps the total moving forward
+  days_seen_ = (profile_.start_ticks + tick_adjust_ + TicksIn(host_.Now())) / bda::kTicksPerDay;
+  memory_.Poke(bda::At(bda::kTimerMidnight), 0);
+  SyncTicks();
 }
 
 uint8_t Machine::In(uint16_t port) {

@@ -1,7 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
+#include <vector>
 
+#include "pc/bios_services.h"
 #include "pc/dos.h"
 #include "pc/far_ptr.h"
 #include "pc/heap.h"
@@ -69,9 +73,16 @@ class Machine {
   void Poke(FarPtr at, uint8_t v) { memory_.Poke(at, v); }
   void PokeWord(FarPtr at, uint16_t v) { memory_.PokeWord(at, v); }
 
-  // Software interrupt: 10h video, 16h keyboard, 1Ah time of day. Unknown
-  // vectors and services leave the registers as they were.
+  // Software interrupt: 10h video, 11h equipment, 16h keyboard, 1Ah time of
+  // day. Unknown vectors and services leave the registers as they were, and
+  // are recorded.
   void Intr(uint8_t vector, Registers& regs);
+
+  // The distinct calls made so far that the virtual PC does not answer (the
+  // first kMaxUnknownKept of them), and how many such calls there were.
+  static constexpr size_t kMaxUnknownKept = 64;
+  std::span<const bios::UnknownCall> UnknownCalls() const { return unknown_calls_; }
+  uint64_t UnknownCallCount() const { return unknown_count_; }
 
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
@@ -107,8 +118,15 @@ class Machine {
   Heap heap_;
   Dos dos_;
   std::unique_ptr<VideoBios> video_;
-  void KeyboardService(Registers& regs);
-  void TimeService(Registers& regs);
+  void RecordUnknown(const bios::UnknownCall& call);
+  void EquipmentService(Registers& regs) const;
+  std::optional<bios::UnknownCall> KeyboardService(Registers& regs);
+  std::optional<bios::UnknownCall> TimeService(Registers& regs);
+  void ReadTicksService(Registers& regs);
+  void SetTicksService(const Registers& regs);
+
+  std::vector<bios::UnknownCall> unknown_calls_;
+  uint64_t unknown_count_ = 0;
 
   bool interrupts_ = true;
   uint64_t tick_adjust_ = 0;  // ticks added by INT 1Ah 01h (set time)

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "pc/bios_data_area.h"
+#include "pc/bios_services.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
 
@@ -13,7 +14,6 @@ constexpr uint16_t kColorCursor = 0x0607;
 constexpr uint16_t kMonoCursor = 0x0B0C;
 constexpr uint16_t kBlank = 0x0720;
 constexpr uint32_t kVideoRamBytes = 0x8000;  // cleared by a mode set
-constexpr uint16_t kEquipment = 0x10;        // BDA word: bits 4-5 initial video mode
 constexpr uint16_t kEgaSwitches = 0x88;
 constexpr uint8_t kModeControlText80 = 0x29;     // 80x25 text, video on, blink
 constexpr uint8_t kModeControlText80Bw = 0x2D;   // the same, colour burst off (mode 2)
@@ -34,9 +34,9 @@ constexpr uint8_t kStatusDisplayActive = 0x00;
 VideoBios::VideoBios(Memory& memory, const Profile& profile)
     : memory_(memory), profile_(profile) {
   const bool mono = IsMonochrome(profile_.adapter);
-  uint16_t equipment = memory_.PeekWord(bda::At(kEquipment)) & ~0x0030;
+  uint16_t equipment = memory_.PeekWord(bda::At(bda::kEquipment)) & ~0x0030;
   equipment |= mono ? 0x0030 : 0x0020;
-  memory_.PokeWord(bda::At(kEquipment), equipment);
+  memory_.PokeWord(bda::At(bda::kEquipment), equipment);
   if (HasEgaInfo()) memory_.Poke(bda::At(kEgaSwitches), mono ? 0x0B : 0x09);
   SetMode(mono ? 7 : 3, true);
 }
@@ -180,88 +180,127 @@ void VideoBios::CopyShadowToScreen() {
   memory_.Copy(ShadowBase(), ScreenBase(), uint32_t{rows_} * 160);
 }
 
-void VideoBios::Service(Registers& regs) {
+std::optional<bios::UnknownCall> VideoBios::Service(Registers& regs) {
+  using namespace bios::video;
   switch (regs.ah()) {
-    case 0x00:
-      // Bit 7 of the mode asks EGA and later BIOSes to keep the screen's content.
-      SetMode(regs.al() & 0x7F, !(IsEgaClass() && (regs.al() & 0x80)));
-      break;
-    case 0x01:
-      cursor_shape_ = regs.cx;
-      memory_.PokeWord(bda::At(bda::kCursorShape), regs.cx);
-      break;
-    case 0x02:
-      memory_.PokeWord(bda::At(bda::kCursorPosition + 2 * (regs.bh() & 7)), regs.dx);
-      break;
-    case 0x03:
-      regs.dx = memory_.PeekWord(bda::At(bda::kCursorPosition + 2 * (regs.bh() & 7)));
-      regs.cx = memory_.PeekWord(bda::At(bda::kCursorShape));
-      break;
-    case 0x0B:
-      // The MDA and Hercules have no border; BH = 1 selects a graphics palette.
-      if (regs.bh() == 0 && !HasMonoCrtc()) {
-        border_ = regs.bl() & 0x0F;
-        const uint8_t palette = memory_.Peek(bda::At(bda::kPalette));
-        memory_.Poke(bda::At(bda::kPalette), (palette & 0xE0) | (regs.bl() & 0x1F));
-      }
-      break;
-    case 0x0F:
-      regs.set_al(memory_.Peek(bda::At(bda::kVideoMode)));
-      regs.set_ah(memory_.Peek(bda::At(bda::kColumns)));
-      regs.set_bh(memory_.Peek(bda::At(bda::kActivePage)));
-      break;
-    case 0x10:
-      if (regs.al() == 0x03 && IsEgaClass() && regs.bl() <= 1) SetBlink(regs.bl() == 1);
-      break;
-    case 0x11:
-      // ROM fonts, loaded with the rows recalculated: 11h 8x14, 12h 8x8, 14h 8x16.
-      if (IsEgaClass()) {
-        switch (regs.al()) {
-          case 0x11: LoadFont(14); break;
-          case 0x12: LoadFont(8); break;
-          case 0x14: LoadFont(16); break;
-          default: break;
-        }
-      }
-      break;
-    case 0x12:
-      if (regs.bl() == 0x10 && HasEgaInfo()) {
-        const bool mono = IsMonochrome(profile_.adapter);
-        regs.set_bh(mono ? 1 : 0);
-        regs.set_bl(kEgaMemory256K);
-        regs.set_ch(0);
-        regs.set_cl(memory_.Peek(bda::At(kEgaSwitches)) & 0x0F);
-      }
-      break;
-    case 0x1A:
-      if (regs.al() == 0x00 && IsVgaClass()) {
-        uint8_t code = 0;
-        switch (profile_.adapter) {
-          case Adapter::kVgaColor: code = 0x08; break;
-          case Adapter::kVgaMono: code = 0x07; break;
-          case Adapter::kMcgaColor: code = 0x0C; break;
-          default: code = 0x0B; break;
-        }
-        regs.set_al(0x1A);
-        regs.set_bl(profile_.display_code.value_or(code));
-        regs.set_bh(0);
-      }
-      break;
-    case 0xFE:
-      if (profile_.multitasker) {
-        // The buffer starts as a copy of what the screen shows.
-        const FarPtr shadow = ShadowBase();
-        memory_.Copy(ScreenBase(), shadow, uint32_t{rows_} * 160);
-        regs.es = shadow.segment;
-        regs.di = shadow.offset;
-      }
-      break;
-    case 0xFF:
-      if (profile_.multitasker && regs.al() == 0x00) CopyShadowToScreen();
-      break;
-    default:
-      break;
+    case kSetMode: ModeService(regs); break;
+    case kSetCursorShape: CursorShapeService(regs); break;
+    case kSetCursorPosition: CursorPositionService(regs); break;
+    case kGetCursor: GetCursorService(regs); break;
+    case kSetPalette: BorderService(regs); break;
+    case kGetMode: GetModeService(regs); break;
+    case kPaletteRegisters: return PaletteService(regs);
+    case kCharacterGenerator: return FontService(regs);
+    case kAlternateSelect: return AlternateSelectService(regs);
+    case kDisplayCombination: return DisplayCombinationService(regs);
+    case kShadowBufferQuery: ShadowQueryService(regs); break;
+    case kShadowRefresh: return ShadowRefreshService(regs);
+    default: return bios::UnknownCall{bios::kVideoInt, regs.ah(), 0};
   }
+  return std::nullopt;
+}
+
+void VideoBios::ModeService(const Registers& regs) {
+  // Bit 7 of the mode asks EGA and later BIOSes to keep the screen's content.
+  SetMode(regs.al() & 0x7F, !(IsEgaClass() && (regs.al() & 0x80)));
+}
+
+void VideoBios::CursorShapeService(const Registers& regs) {
+  cursor_shape_ = regs.cx;
+  memory_.PokeWord(bda::At(bda::kCursorShape), regs.cx);
+}
+
+void VideoBios::CursorPositionService(const Registers& regs) {
+  memory_.PokeWord(bda::At(bda::kCursorPosition + 2 * (regs.bh() & 7)), regs.dx);
+}
+
+void VideoBios::GetCursorService(Registers& regs) const {
+  regs.dx = memory_.PeekWord(bda::At(bda::kCursorPosition + 2 * (regs.bh() & 7)));
+  regs.cx = memory_.PeekWord(bda::At(bda::kCursorShape));
+}
+
+void VideoBios::BorderService(const Registers& regs) {
+  // The MDA and Hercules have no border; BH = 1 selects a graphics palette.
+  if (regs.bh() == 0 && !HasMonoCrtc()) {
+    border_ = regs.bl() & 0x0F;
+    const uint8_t palette = memory_.Peek(bda::At(bda::kPalette));
+    memory_.Poke(bda::At(bda::kPalette), (palette & 0xE0) | (regs.bl() & 0x1F));
+  }
+}
+
+void VideoBios::GetModeService(Registers& regs) const {
+  regs.set_al(memory_.Peek(bda::At(bda::kVideoMode)));
+  regs.set_ah(memory_.Peek(bda::At(bda::kColumns)));
+  regs.set_bh(memory_.Peek(bda::At(bda::kActivePage)));
+}
+
+std::optional<bios::UnknownCall> VideoBios::PaletteService(const Registers& regs) {
+  if (regs.al() != bios::video::kToggleBlink) {
+    return bios::UnknownCall{bios::kVideoInt, regs.ah(), regs.al()};
+  }
+  if (IsEgaClass() && regs.bl() <= 1) SetBlink(regs.bl() == 1);
+  return std::nullopt;
+}
+
+std::optional<bios::UnknownCall> VideoBios::FontService(const Registers& regs) {
+  using namespace bios::video;
+  uint8_t height = 0;
+  switch (regs.al()) {
+    case kLoadFont8x14: height = 14; break;
+    case kLoadFont8x8: height = 8; break;
+    case kLoadFont8x16: height = 16; break;
+    default: return bios::UnknownCall{bios::kVideoInt, regs.ah(), regs.al()};
+  }
+  if (IsEgaClass()) LoadFont(height);
+  return std::nullopt;
+}
+
+std::optional<bios::UnknownCall> VideoBios::AlternateSelectService(Registers& regs) {
+  if (regs.bl() != bios::video::kEgaInformation) {
+    return bios::UnknownCall{bios::kVideoInt, regs.ah(), regs.bl()};
+  }
+  if (HasEgaInfo()) {
+    const bool mono = IsMonochrome(profile_.adapter);
+    regs.set_bh(mono ? 1 : 0);
+    regs.set_bl(kEgaMemory256K);
+    regs.set_ch(0);
+    regs.set_cl(memory_.Peek(bda::At(kEgaSwitches)) & 0x0F);
+  }
+  return std::nullopt;
+}
+
+std::optional<bios::UnknownCall> VideoBios::DisplayCombinationService(Registers& regs) {
+  if (regs.al() != bios::video::kReadCombination) {
+    return bios::UnknownCall{bios::kVideoInt, regs.ah(), regs.al()};
+  }
+  if (IsVgaClass()) {
+    uint8_t code = 0;
+    switch (profile_.adapter) {
+      case Adapter::kVgaColor: code = 0x08; break;
+      case Adapter::kVgaMono: code = 0x07; break;
+      case Adapter::kMcgaColor: code = 0x0C; break;
+      default: code = 0x0B; break;
+    }
+    regs.set_al(bios::video::kDisplayCombination);
+    regs.set_bl(profile_.display_code.value_or(code));
+    regs.set_bh(0);
+  }
+  return std::nullopt;
+}
+
+void VideoBios::ShadowQueryService(Registers& regs) {
+  if (!profile_.multitasker) return;
+  // The buffer starts as a copy of what the screen shows.
+  const FarPtr shadow = ShadowBase();
+  memory_.Copy(ScreenBase(), shadow, uint32_t{rows_} * 160);
+  regs.es = shadow.segment;
+  regs.di = shadow.offset;
+}
+
+std::optional<bios::UnknownCall> VideoBios::ShadowRefreshService(const Registers& regs) {
+  if (regs.al() != 0) return bios::UnknownCall{bios::kVideoInt, regs.ah(), regs.al()};
+  if (profile_.multitasker) CopyShadowToScreen();
+  return std::nullopt;
 }
 
 bool VideoBios::In(uint16_t port, uint8_t& value) {

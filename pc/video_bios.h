@@ -1,7 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "pc/bios_services.h"
 #include "pc/far_ptr.h"
 #include "pc/profile.h"
 #include "pc/registers.h"
@@ -24,7 +26,9 @@ class VideoBios {
 
   VideoBios(Memory& memory, const Profile& profile);
 
-  void Service(Registers& regs);
+  // INT 10h: nullopt when answered (as this adapter would, which may be
+  // by doing nothing), else the call the virtual PC does not know.
+  std::optional<bios::UnknownCall> Service(Registers& regs);
 
   // Ports 3B4h-3BFh and 3D4h-3DFh; false when the adapter does not answer the port.
   bool In(uint16_t port, uint8_t& value);
@@ -42,6 +46,19 @@ class VideoBios {
   bool HasMonoCrtc() const;  // the CRT controller sits at 3B4h in mode 7
   uint8_t FontRows(uint8_t char_height) const;
   uint8_t DefaultCharHeight() const;
+
+  void ModeService(const Registers& regs);
+  void CursorShapeService(const Registers& regs);
+  void CursorPositionService(const Registers& regs);
+  void GetCursorService(Registers& regs) const;
+  void BorderService(const Registers& regs);
+  void GetModeService(Registers& regs) const;
+  std::optional<bios::UnknownCall> PaletteService(const Registers& regs);
+  std::optional<bios::UnknownCall> FontService(const Registers& regs);
+  std::optional<bios::UnknownCall> AlternateSelectService(Registers& regs);
+  std::optional<bios::UnknownCall> DisplayCombinationService(Registers& regs);
+  void ShadowQueryService(Registers& regs);
+  std::optional<bios::UnknownCall> ShadowRefreshService(const Registers& regs);
 
   void SetMode(uint8_t mode, bool clear);
   void LoadFont(uint8_t char_height);

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "pc/bios_services.h"
 #include "pc/registers.h"
 
 namespace rore::screens {
 namespace {
 
-constexpr uint8_t kVideoInt = 0x10;
-constexpr uint16_t kShadowRefresh = 0xFF00;  // a multitasker copies its shadow buffer to the screen
 constexpr uint8_t kShadowAttr = 0x08;        // dark grey on black
 constexpr uint8_t kShadowRows = 25;          // ScreenRows as window shadows see it
 constexpr int kTallestRows = 66;             // rows of the tallest screen the format describes
@@ -50,13 +49,13 @@ void SqzRenderer::ShowSqzScreen(std::span<const uint8_t> screen) {
   // 8: a multitasker brings the real screen up to date from its shadow buffer.
   if (video_.settings.ShadowBuffer) {
     pc::Registers r;
-    r.ax = kShadowRefresh;
+    r.ax = pc::bios::video::Ax(pc::bios::video::kShadowRefresh, 0);
     r.cx = cells;
     const pc::FarPtr first =
         h.IsWindow() ? video_.CellAddress(h.x1, h.y1) : video_.settings.VideoBase + state_.RowOffset;
     r.es = first.segment;
     r.di = first.offset;
-    video_.pc().Intr(kVideoInt, r);
+    video_.pc().Intr(pc::bios::kVideoInt, r);
   }
 
   // 9: the menu. A type-3 screen keeps its menu rectangle after the stream; a

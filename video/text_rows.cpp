@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "pc/bios_data_area.h"
+#include "pc/bios_services.h"
 #include "pc/registers.h"
 
 namespace rore::video {
 namespace {
 
-constexpr uint8_t kVideoInt = 0x10;
-constexpr uint16_t kToggleBlink = 0x1003;
-constexpr uint8_t kSetBorder = 0x0B;
+using pc::bios::kVideoInt;
+namespace service = pc::bios::video;
 
 constexpr uint8_t kNormalRows = 25;
 constexpr uint8_t kBrightBackgrounds = 9;  // mode-control value: 80 columns, display on, no blink
@@ -68,7 +68,7 @@ void TextRows::SetBlink(uint8_t mode_value) {
     case kEga:
     case kMcga: {
       pc::Registers r;
-      r.ax = kToggleBlink;
+      r.ax = service::Ax(service::kPaletteRegisters, service::kToggleBlink);
       r.set_bl(mode_value == kBrightBackgrounds ? 0 : 1);
       video_.pc().Intr(kVideoInt, r);
       break;
@@ -83,7 +83,7 @@ void TextRows::SetBorderColor(uint8_t colour, uint8_t screen_kind) {
   const uint8_t cls = video_.AdapterClass();
   if (cls == kCga || cls == kVga || cls == kMcga) {
     pc::Registers r;
-    r.set_ah(kSetBorder);
+    r.set_ah(service::kSetPalette);
     r.set_bh(0);
     r.set_bl(colour);
     video_.pc().Intr(kVideoInt, r);

@@ -3,20 +3,14 @@
 #include <algorithm>
 
 #include "pc/bios_data_area.h"
+#include "pc/bios_services.h"
 #include "pc/registers.h"
 
 namespace rore::video {
 namespace {
 
-constexpr uint8_t kVideoInt = 0x10;
-
-// INT 10h services used here.
-constexpr uint16_t kReadDisplayCombination = 0x1A00;
-constexpr uint8_t kDisplayCombinationOk = 0x1A;
-constexpr uint8_t kEgaInformation = 0x12;
-constexpr uint8_t kEgaInformationSub = 0x10;
-constexpr uint8_t kGetVideoMode = 0x0F;
-constexpr uint8_t kShadowBufferQuery = 0xFE;
+using pc::bios::kVideoInt;
+namespace service = pc::bios::video;
 
 // Active display codes of the display-combination service.
 constexpr uint8_t kDisplayMcgaMono = 0x0B;
@@ -60,9 +54,9 @@ Video::Video(pc::Machine& pc) : pc_(pc) {}
 
 uint16_t Video::DetectAdapter() {
   pc::Registers dcc;
-  dcc.ax = kReadDisplayCombination;
+  dcc.ax = service::Ax(service::kDisplayCombination, service::kReadCombination);
   pc_.Intr(kVideoInt, dcc);
-  if (dcc.al() == kDisplayCombinationOk) {
+  if (dcc.al() == service::kDisplayCombination) {
     switch (dcc.bl()) {
       case kDisplayMcgaColor: return 0x0600;
       case kDisplayMcgaMono: return 0x0601;
@@ -72,11 +66,11 @@ uint16_t Video::DetectAdapter() {
   }
 
   pc::Registers ega;
-  ega.set_ah(kEgaInformation);
-  ega.set_bl(kEgaInformationSub);
+  ega.set_ah(service::kAlternateSelect);
+  ega.set_bl(service::kEgaInformation);
   pc_.Intr(kVideoInt, ega);
   const bool ega_inactive = pc_.Peek(pc::bda::At(pc::bda::kEgaInfo)) & pc::bda::kEgaInactiveBit;
-  if (ega.bl() != kEgaInformationSub && !ega_inactive) {
+  if (ega.bl() != service::kEgaInformation && !ega_inactive) {
     return ega.bh() == 0 ? 0x0400 : 0x0401;
   }
 
@@ -95,7 +89,7 @@ uint16_t Video::DetectAdapter() {
 
 uint8_t Video::GetVideoMode() {
   pc::Registers r;
-  r.set_ah(kGetVideoMode);
+  r.set_ah(service::kGetMode);
   pc_.Intr(kVideoInt, r);
   return r.al();
 }
@@ -109,7 +103,7 @@ void Video::Startup() {
   settings.StartCursor = pc_.PeekWord(pc::bda::At(pc::bda::kCursorShape));
 
   pc::Registers shadow;
-  shadow.set_ah(kShadowBufferQuery);
+  shadow.set_ah(service::kShadowBufferQuery);
   shadow.set_al(0);
   shadow.es = settings.VideoBase.segment;
   shadow.di = settings.VideoBase.offset;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "host/scripted_host.h"
+#include "pc/bios_services.h"
 #include "pc/bios_data_area.h"
 #include "pc/key_codes.h"
 
@@ -16,8 +17,8 @@ class ScriptedHostTest : public ::testing::Test {
   ScriptedHostTest() : pc_(pc::Profile{}, host_) {}
   uint16_t Read() {
     pc::Registers r;
-    r.ax = 0x1000;
-    pc_.Intr(0x16, r);
+    r.set_ah(pc::bios::keyboard::kEnhancedRead);
+    pc_.Intr(pc::bios::kKeyboardInt, r);
     return r.ax;
   }
   ScriptedHost host_;

@@ -313,6 +313,57 @@ TEST(VideoBiosTest, UnknownServicesLeaveRegisters) {
   }
 }
 
+// Calls the PC does not model are recorded once each (with the subfunction
+// of a known function); calls it answers, even by doing nothing as an old
+// adapter or keyboard does, are not.
+TEST(MachineTest, RecordsTheCallsItDoesNotAnswer) {
+  struct Case {
+    uint8_t vector;
+    uint16_t ax;
+    uint16_t bx;
+    std::optional<bios::UnknownCall> unknown;
+  };
+  const Case cases[] = {
+      {0x10, 0x1A00, 0, {}},                   // not on a CGA, but modelled
+      {0x10, 0x1200, 0x0010, {}},
+      {0x10, 0x1112, 0, {}},
+      {0x10, 0x1003, 0, {}},
+      {0x10, 0xFE00, 0, {}},
+      {0x11, 0x0000, 0, {}},
+      {0x16, 0x1200, 0, {}},                   // an 84-key BIOS ignores it
+      {0x16, 0x0200, 0, {}},
+      {0x1A, 0x0000, 0, {}},
+      {0x10, 0x1300, 0, bios::UnknownCall{0x10, 0x13, 0}},
+      {0x10, 0x1A01, 0, bios::UnknownCall{0x10, 0x1A, 0x01}},
+      {0x10, 0x1130, 0, bios::UnknownCall{0x10, 0x11, 0x30}},
+      {0x10, 0x1200, 0x0030, bios::UnknownCall{0x10, 0x12, 0x30}},
+      {0x10, 0x1002, 0, bios::UnknownCall{0x10, 0x10, 0x02}},
+      {0x10, 0xFF01, 0, bios::UnknownCall{0x10, 0xFF, 0x01}},
+      {0x16, 0x0500, 0, bios::UnknownCall{0x16, 0x05, 0}},
+      {0x1A, 0x0200, 0, bios::UnknownCall{0x1A, 0x02, 0}},
+      {0x21, 0x4C00, 0, bios::UnknownCall{0x21, 0x4C, 0}},
+  };
+  Profile profile = With(Adapter::kCga);
+  profile.keyboard = KeyboardKind::kStandard84;
+  Pc m(profile);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << int(c.vector) << " " << c.ax);
+    const uint64_t before = m.pc.UnknownCallCount();
+    for (int twice = 0; twice < 2; ++twice) {
+      Registers r;
+      r.ax = c.ax;
+      r.bx = c.bx;
+      m.pc.Intr(c.vector, r);
+    }
+    EXPECT_EQ(m.pc.UnknownCallCount() - before, c.unknown ? 2u : 0u);
+    if (c.unknown) {
+      ASSERT_FALSE(m.pc.UnknownCalls().empty());
+      EXPECT_EQ(m.pc.UnknownCalls().back(), *c.unknown);
+    }
+  }
+  EXPECT_EQ(m.pc.UnknownCalls().size(), 9u);  // each distinct call once
+}
+
 TEST(MemoryTest, AddressesWrapAtOneMebibyte) {
   Memory mem;
   mem.PokeWord(FarPtr{0xFFFF, 0x000F}, 0xBEEF);  // linear FFFFFh, then 00000h

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/bios_services.h"
 #include "pc/registers.h"
 #include "screens/linked_library.h"
 #include "screens/screen_library.h"
@@ -119,9 +120,9 @@ TEST(PopLibMem, FullScreensSetBorderAndBlinkByAdapter) {
       SCOPED_TRACE(std::string(name) + " on adapter " + std::to_string(static_cast<int>(c.adapter)));
       Toolkit tk(c.adapter);
       pc::Registers border;  // a red border and bright backgrounds to start from
-      border.set_ah(0x0B);
+      border.set_ah(pc::bios::video::kSetPalette);
       border.set_bl(4);
-      tk.machine.Intr(0x10, border);
+      tk.machine.Intr(pc::bios::kVideoInt, border);
       if (c.adapter == Adapter::kCga) tk.machine.Out(pc::port::kColorModeControl, kModeBrightBackgrounds);
       if (c.adapter == Adapter::kMda || c.adapter == Adapter::kHercules) {
         tk.machine.Out(pc::port::kMonoModeControl, kModeBrightBackgrounds);
@@ -129,9 +130,9 @@ TEST(PopLibMem, FullScreensSetBorderAndBlinkByAdapter) {
       if (c.adapter == Adapter::kEgaColor || c.adapter == Adapter::kMcgaColor ||
           c.adapter == Adapter::kVgaColor) {
         pc::Registers blink;
-        blink.ax = 0x1003;
+        blink.ax = pc::bios::video::Ax(pc::bios::video::kPaletteRegisters, pc::bios::video::kToggleBlink);
         blink.set_bl(0);
-        tk.machine.Intr(0x10, blink);
+        tk.machine.Intr(pc::bios::kVideoInt, blink);
       }
       const pc::TextScreen start = tk.machine.ActiveScreen();
       ASSERT_FALSE(start.blink);

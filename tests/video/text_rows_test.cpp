@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "pc/bios_services.h"
 #include "pc/registers.h"
 #include "tests/video/video_fixture.h"
 #include "video/text_rows.h"
@@ -24,8 +25,8 @@ struct Rows : Pc {
       console.TextMode(base | pc::Console::kFont8x8);
     } else if (n == 28) {
       pc::Registers font;
-      font.ax = 0x1111;
-      machine.Intr(0x10, font);
+      font.ax = pc::bios::video::Ax(pc::bios::video::kCharacterGenerator, pc::bios::video::kLoadFont8x14);
+      machine.Intr(pc::bios::kVideoInt, font);
     } else {
       machine.Poke(pc::bda::At(pc::bda::kRowsMinusOne), n - 1);
     }
