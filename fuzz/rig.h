@@ -8,6 +8,7 @@
 #include "config/toolkit.h"
 #include "fuzz/fuzz_input.h"
 #include "host/scripted_host.h"
+#include "pc/adapter_traits.h"
 #include "pc/machine.h"
 #include "pc/profile.h"
 
@@ -23,18 +24,11 @@ namespace rore::fuzz {
     if (!(cond)) ::rore::fuzz::Finding(#cond);              \
   } while (0)
 
-inline constexpr pc::Adapter kAdapters[] = {
-    pc::Adapter::kMda,      pc::Adapter::kHercules, pc::Adapter::kHercules1,
-    pc::Adapter::kCga,      pc::Adapter::kEgaColor, pc::Adapter::kEgaMono,
-    pc::Adapter::kVgaColor, pc::Adapter::kVgaMono,  pc::Adapter::kMcgaColor,
-    pc::Adapter::kMcgaMono,
-};
-
 // A PC profile from one byte: bits 0-3 the adapter (mod 10), bit 4 an 84-key
 // keyboard, bit 5 a multitasker with a shadow buffer.
 inline pc::Profile ProfileFromByte(uint8_t b) {
   pc::Profile p;
-  p.adapter = kAdapters[(b & 0x0F) % std::size(kAdapters)];
+  p.adapter = pc::kAdapterTraits[(b & 0x0F) % pc::kAdapterTraits.size()].adapter;
   p.keyboard = (b & 0x10) ? pc::KeyboardKind::kStandard84 : pc::KeyboardKind::kEnhanced101;
   p.multitasker = (b & 0x20) != 0;
   return p;
@@ -83,7 +77,7 @@ class MemoryGuard {
     band(kMonoText - kBand, kMonoText);
     if (!pc.profile().multitasker) {
       // The text area the adapter does not use stays as it is.
-      if (pc::IsMonochrome(pc.profile().adapter)) {
+      if (pc::TraitsOf(pc.profile().adapter).start_mode == 7) {
         band(kColorText, kColorText + kBand);
         band(kTextEnd - kBand, kTextEnd);
       } else {

@@ -25,11 +25,16 @@ namespace port {
 inline constexpr uint16_t kTimerChannel2 = 0x42;
 inline constexpr uint16_t kTimerControl = 0x43;
 inline constexpr uint16_t kSpeakerGate = 0x61;
+// The CRT controller and its neighbours lie at 3B4h-3BAh in mode 7 and at
+// 3D4h-3DAh otherwise.
 inline constexpr uint16_t kMonoCrtcIndex = 0x3B4;
+inline constexpr uint16_t kMonoCrtcData = 0x3B5;
 inline constexpr uint16_t kMonoModeControl = 0x3B8;  // bit 5: blink enable
 inline constexpr uint16_t kMonoStatus = 0x3BA;       // bit 7: vertical sync (Hercules)
 inline constexpr uint16_t kColorCrtcIndex = 0x3D4;
+inline constexpr uint16_t kColorCrtcData = 0x3D5;
 inline constexpr uint16_t kColorModeControl = 0x3D8;  // bit 5: blink enable
+inline constexpr uint16_t kColorSelect = 0x3D9;       // CGA: bits 0-3 border colour
 inline constexpr uint16_t kColorStatus = 0x3DA;       // bit 0: display disabled, bit 3: vertical retrace
 }  // namespace port
 
@@ -101,8 +106,8 @@ class Machine {
   TextScreen ActiveScreen() const;
 
   // Reads of a status port so far (3BAh or 3DAh), and how many of them
-  // reported a retrace (bit 0 or bit 3 set on 3DAh): with the usual status
-  // cycle, one per finished wait.
+  // reported a retrace (bit 0 or bit 3 set on an EGA-style or CGA status
+  // port): with the usual status cycle, one per finished wait.
   uint64_t StatusReads(uint16_t port) const;
   uint64_t RetraceReads() const;
 

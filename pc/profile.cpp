@@ -1,35 +1,12 @@
 #include "pc/profile.h"
 
+#include "pc/adapter_traits.h"
+
 namespace rore::pc {
 
-bool IsMonochrome(Adapter adapter) {
-  switch (adapter) {
-    case Adapter::kMda:
-    case Adapter::kHercules:
-    case Adapter::kHercules1:
-    case Adapter::kEgaMono:
-    case Adapter::kVgaMono:
-    case Adapter::kMcgaMono:
-      return true;
-    default:
-      return false;
-  }
-}
-
 std::optional<Adapter> AdapterByName(std::string_view name) {
-  struct Entry {
-    std::string_view name;
-    Adapter adapter;
-  };
-  static constexpr Entry kNames[] = {
-      {"mda", Adapter::kMda},           {"hercules", Adapter::kHercules},
-      {"hercules1", Adapter::kHercules1}, {"cga", Adapter::kCga},
-      {"ega", Adapter::kEgaColor},      {"ega-mono", Adapter::kEgaMono},
-      {"vga", Adapter::kVgaColor},      {"vga-mono", Adapter::kVgaMono},
-      {"mcga", Adapter::kMcgaColor},    {"mcga-mono", Adapter::kMcgaMono},
-  };
-  for (const Entry& e : kNames) {
-    if (e.name == name) return e.adapter;
+  for (const AdapterTraits& t : kAdapterTraits) {
+    if (t.name == name) return t.adapter;
   }
   return std::nullopt;
 }

@@ -46,11 +46,9 @@ struct Profile {
   std::vector<uint8_t> cga_status_cycle;
 };
 
-// True for the adapters that start in, and keep, monochrome mode 7.
-bool IsMonochrome(Adapter adapter);
-
-// "mda", "hercules", "cga", "ega", "ega-mono", "vga", "vga-mono", "mcga" (and
-// "hercules1", "mcga-mono"); nullopt for anything else.
+// The adapter a profile names (AdapterTraits::name: "mda", "hercules",
+// "hercules1", "cga", "ega", "ega-mono", "vga", "vga-mono", "mcga",
+// "mcga-mono"); nullopt for anything else.
 std::optional<Adapter> AdapterByName(std::string_view name);
 
 }  // namespace rore::pc

@@ -1,8 +1,10 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
+#include "pc/adapter_traits.h"
 #include "pc/bios_services.h"
 #include "pc/far_ptr.h"
 #include "pc/profile.h"
@@ -14,9 +16,10 @@ class Memory;
 struct TextScreen;
 
 // The video BIOS (INT 10h) and the display adapter's registers as this
-// profile's adapter has them: text modes 3 and 7, the 8x8 font, cursor,
-// border, blink/intensity, the detection services, the status and
-// mode-control ports, and a multitasker's shadow buffer.
+// profile's adapter has them (its AdapterTraits): text modes 2, 3 and 7, the
+// ROM fonts, cursor, border, blink/intensity, the detection services, the
+// CRT controller, the status and mode-control ports, and a multitasker's
+// shadow buffer.
 class VideoBios {
  public:
   // Where a multitasker keeps its shadow screen buffer (room for 50 rows)
@@ -40,12 +43,8 @@ class VideoBios {
   FarPtr ShadowBufferAddress() const;
 
  private:
-  bool IsEgaClass() const;   // EGA, VGA or MCGA: keeps 0040:0084 and has 1003h
-  bool IsVgaClass() const;   // VGA or MCGA: has 1A00h
-  bool HasEgaInfo() const;   // EGA or VGA: answers 12h/BL=10h
-  bool HasMonoCrtc() const;  // the CRT controller sits at 3B4h in mode 7
   uint8_t FontRows(uint8_t char_height) const;
-  uint8_t DefaultCharHeight() const;
+  uint16_t CrtcPort() const;  // 3B4h in mode 7, else 3D4h
 
   void ModeService(const Registers& regs);
   void CursorShapeService(const Registers& regs);
@@ -69,14 +68,16 @@ class VideoBios {
 
   Memory& memory_;
   Profile profile_;
+  const AdapterTraits& traits_;
   uint8_t mode_ = 3;
   uint8_t rows_ = 25;
   uint8_t char_height_ = 16;
   bool blink_ = true;
   uint8_t border_ = 0;
   uint16_t cursor_shape_ = 0x0607;
-  bool hercules_sync_ = false;
-  size_t cga_status_phase_ = 0;
+  std::array<uint8_t, 0x19> crtc_{};  // CRT controller registers 00h-18h
+  uint8_t crtc_index_ = 0;
+  size_t status_phase_ = 0;
   uint64_t mono_status_reads_ = 0;
   uint64_t color_status_reads_ = 0;
   uint64_t retrace_reads_ = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/scripted_host.h"
+#include "pc/adapter_traits.h"
 #include "pc/bios_data_area.h"
 #include "pc/machine.h"
 
@@ -25,34 +26,29 @@ Profile With(Adapter adapter, bool multitasker = false) {
 
 constexpr uint16_t kUntouched = 0x5A5A;
 
-// What one profile answers to the queries a program uses to find its adapter.
-struct Detection {
-  Adapter adapter;
-  std::optional<uint16_t> display_code;  // 1A00h: BL with AL = 1Ah, or nothing
-  std::optional<uint16_t> ega_info;      // 12h/BL=10h: BX, or nothing
-  uint16_t crtc_port;                    // 0040:0063
-  uint8_t ega_byte;                      // 0040:0087
-  uint8_t rows_minus_one;                // 0040:0084
-  uint8_t mode;                          // 0040:0049
-  uint16_t cursor_shape;                 // 0040:0060
-  bool sync_toggles;                     // port 3BAh bit 7
-  uint8_t herc_id;                       // port 3BAh bits 4-5 (when it toggles)
-};
+std::string NameOf(const ::testing::TestParamInfo<AdapterTraits>& info) {
+  std::string name;
+  for (const char c : info.param.name) name += c == '-' ? '_' : c;
+  return name;
+}
 
-class DetectionTest : public ::testing::TestWithParam<Detection> {};
+// Each adapter answers the queries a program uses to find its adapter as its
+// traits say.
+class DetectionTest : public ::testing::TestWithParam<AdapterTraits> {};
 
-TEST_P(DetectionTest, AnswersAsItsAdapter) {
-  const Detection& d = GetParam();
-  Pc m(With(d.adapter));
+TEST_P(DetectionTest, AnswersAsItsTraits) {
+  const AdapterTraits& t = GetParam();
+  Pc m(With(t.adapter));
   Machine& pc = m.pc;
+  const bool mode7 = t.start_mode == 7;
 
   Registers r;
   r.ax = 0x1A00;
   r.bx = kUntouched;
   pc.Intr(0x10, r);
-  if (d.display_code) {
+  if (t.display_code != 0) {
     EXPECT_EQ(r.al(), 0x1A);
-    EXPECT_EQ(r.bl(), *d.display_code);
+    EXPECT_EQ(r.bl(), t.display_code);
   } else {
     EXPECT_EQ(r.ax, 0x1A00);
     EXPECT_EQ(r.bx, kUntouched);
@@ -62,114 +58,197 @@ TEST_P(DetectionTest, AnswersAsItsAdapter) {
   r.ax = 0x1200;
   r.bx = 0xFF10;
   pc.Intr(0x10, r);
-  EXPECT_EQ(r.bx, d.ega_info.value_or(0xFF10));
+  EXPECT_EQ(r.bx, t.ega_information ? (t.mono_display ? 0x0103 : 0x0003) : 0xFF10);
 
-  EXPECT_EQ(pc.PeekWord(bda::At(bda::kCrtcPort)), d.crtc_port);
-  EXPECT_EQ(pc.Peek(bda::At(bda::kEgaInfo)), d.ega_byte);
-  EXPECT_EQ(pc.Peek(bda::At(bda::kRowsMinusOne)), d.rows_minus_one);
-  EXPECT_EQ(pc.Peek(bda::At(bda::kVideoMode)), d.mode);
-  EXPECT_EQ(pc.PeekWord(bda::At(bda::kCursorShape)), d.cursor_shape);
+  EXPECT_EQ(pc.PeekWord(bda::At(bda::kCrtcPort)), mode7 ? 0x3B4 : 0x3D4);
+  EXPECT_EQ(pc.Peek(bda::At(bda::kEgaInfo)), t.ega_misc);
+  EXPECT_EQ(pc.Peek(bda::At(bda::kVideoFlags)), t.video_flags);
+  EXPECT_EQ(pc.Peek(bda::At(bda::kRowsMinusOne)), t.ega_bios ? 24 : 0);
+  EXPECT_EQ(pc.Peek(bda::At(bda::kVideoMode)), t.start_mode);
+  EXPECT_EQ(pc.PeekWord(bda::At(bda::kCursorShape)), mode7 ? 0x0B0C : 0x0607);
   EXPECT_EQ(pc.PeekWord(bda::At(bda::kColumns)), 80);
 
-  if (IsMonochrome(d.adapter)) {
-    const uint8_t first = pc.In(port::kMonoStatus) & 0x80;
-    bool changed = false;
-    for (int i = 0; i < 16384 && !changed; ++i) changed = (pc.In(port::kMonoStatus) & 0x80) != first;
-    EXPECT_EQ(changed, d.sync_toggles);
-    if (changed) {
-      EXPECT_EQ(pc.In(port::kMonoStatus) & 0x30, d.herc_id);
-    }
+  // Bit 7 of 3BAh changes only on a Hercules.
+  const uint8_t first = pc.In(port::kMonoStatus) & 0x80;
+  bool changed = false;
+  for (int i = 0; i < 16384 && !changed; ++i) changed = (pc.In(port::kMonoStatus) & 0x80) != first;
+  EXPECT_EQ(changed, t.status == StatusKind::kHercules);
+  if (changed) {
+    EXPECT_EQ(pc.In(port::kMonoStatus) & 0x30, t.status_fixed);
   }
 
   // The start-up screen: blanks in 07h, cursor at the top left.
   const TextScreen s = pc.ActiveScreen();
-  EXPECT_EQ(s.base, (FarPtr{d.mode == 7 ? kMonoSegment : kColorSegment, 0}));
+  EXPECT_EQ(s.base, (FarPtr{mode7 ? kMonoSegment : kColorSegment, 0}));
   EXPECT_EQ(s.rows, 25);
   EXPECT_EQ(s.cursor, 0);
   EXPECT_EQ(pc.PeekWord(s.base), 0x0720);
   EXPECT_EQ(pc.PeekWord(s.base + 3998), 0x0720);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Profiles, DetectionTest,
-    ::testing::Values(
-        Detection{Adapter::kMda, {}, {}, 0x3B4, 0, 0, 7, 0x0B0C, false, 0},
-        Detection{Adapter::kHercules, {}, {}, 0x3B4, 0, 0, 7, 0x0B0C, true, 0x00},
-        Detection{Adapter::kHercules1, {}, {}, 0x3B4, 0, 0, 7, 0x0B0C, true, 0x10},
-        Detection{Adapter::kCga, {}, {}, 0x3D4, 0, 0, 3, 0x0607, false, 0},
-        Detection{Adapter::kEgaColor, {}, 0x0003, 0x3D4, 0x60, 24, 3, 0x0607, false, 0},
-        Detection{Adapter::kEgaMono, {}, 0x0103, 0x3B4, 0x60, 24, 7, 0x0B0C, false, 0},
-        Detection{Adapter::kVgaColor, 0x08, 0x0003, 0x3D4, 0x60, 24, 3, 0x0607, false, 0},
-        Detection{Adapter::kVgaMono, 0x07, 0x0103, 0x3B4, 0x60, 24, 7, 0x0B0C, false, 0},
-        Detection{Adapter::kMcgaColor, 0x0C, {}, 0x3D4, 0, 24, 3, 0x0607, false, 0},
-        Detection{Adapter::kMcgaMono, 0x0B, {}, 0x3B4, 0, 24, 7, 0x0B0C, false, 0}));
+INSTANTIATE_TEST_SUITE_P(Profiles, DetectionTest, ::testing::ValuesIn(kAdapterTraits), NameOf);
 
-TEST(ProfileTest, NamesAndMonochrome) {
+TEST(ProfileTest, Names) {
+  for (const AdapterTraits& t : kAdapterTraits) EXPECT_EQ(AdapterByName(t.name), t.adapter);
   EXPECT_EQ(AdapterByName("ega-mono"), Adapter::kEgaMono);
-  EXPECT_EQ(AdapterByName("hercules1"), Adapter::kHercules1);
   EXPECT_EQ(AdapterByName("VGA"), std::nullopt);
   EXPECT_EQ(AdapterByName(""), std::nullopt);
-  EXPECT_TRUE(IsMonochrome(Adapter::kVgaMono));
-  EXPECT_FALSE(IsMonochrome(Adapter::kCga));
 }
 
-// Every retrace wait of the usual algorithm ends, on exactly one retrace read.
-TEST(StatusPortTest, CgaRetraceWaitsEndOnOneRetraceRead) {
-  Pc m(With(Adapter::kCga));
-  Machine& pc = m.pc;
-  pc.In(port::kColorStatus);  // start out of step: the wait still ends on one retrace
-  const uint64_t before = pc.RetraceReads();
-  for (int word = 0; word < 100; ++word) {
-    int reads = 0;
-    while (true) {
-      uint8_t s = pc.In(port::kColorStatus);
-      ASSERT_LT(++reads, 10);
-      if (s & 0x08) break;
-      if (s & 0x01) continue;
-      while (!(pc.In(port::kColorStatus) & 0x01)) ASSERT_LT(++reads, 10);
-      break;
-    }
-  }
-  EXPECT_EQ(pc.RetraceReads() - before, 100u);
-  EXPECT_GE(pc.StatusReads(port::kColorStatus), 101u);
-}
+// What each card answers, as the BIOS references give it.
+struct CardAnswers {
+  Adapter adapter;
+  uint8_t rows_after_1111, rows_after_1112, rows_after_1114;
+  uint8_t byte89;       // 0040:0089
+  uint8_t byte87;       // 0040:0087
+  uint8_t mode_for_7;   // the mode after INT 10h 0007h
+  uint16_t equipment;   // INT 11h bits 4-5
+  uint8_t start_mode;
+  bool crtc_index_reads;
+  bool crtc_start_reads;  // registers 0Ch/0Dh
+};
 
-TEST(VideoBiosTest, EightByEightFontRowsByAdapter) {
-  struct Case {
-    Adapter adapter;
-    uint8_t rows;
-  };
-  for (const Case c : {Case{Adapter::kEgaColor, 43}, Case{Adapter::kEgaMono, 43},
-                       Case{Adapter::kVgaColor, 50}, Case{Adapter::kMcgaColor, 50},
-                       Case{Adapter::kCga, 25}, Case{Adapter::kMda, 25},
-                       Case{Adapter::kHercules, 25}}) {
-    SCOPED_TRACE(static_cast<int>(c.adapter));
+class CardAnswersTest : public ::testing::TestWithParam<CardAnswers> {};
+
+TEST_P(CardAnswersTest, AnswersAsTheCard) {
+  const CardAnswers& c = GetParam();
+  for (const auto& [al, rows] : {std::pair<uint8_t, uint8_t>{0x11, c.rows_after_1111},
+                                 {0x12, c.rows_after_1112},
+                                 {0x14, c.rows_after_1114}}) {
+    SCOPED_TRACE(int{al});
     Pc m(With(c.adapter));
-    Machine& pc = m.pc;
-    const FarPtr base = pc.ActiveScreen().base;
-    pc.PokeWord(base, 0x1E41);  // the font load keeps the screen's content
-    const uint8_t byte84 = pc.Peek(bda::At(bda::kRowsMinusOne));
+    const FarPtr base = m.pc.ActiveScreen().base;
+    const uint8_t byte84 = m.pc.Peek(bda::At(bda::kRowsMinusOne));
+    m.pc.PokeWord(base, 0x1E41);  // a font load keeps the screen's content
     Registers r;
-    r.ax = 0x1112;
-    pc.Intr(0x10, r);
-    EXPECT_EQ(pc.ActiveScreen().rows, c.rows);
-    EXPECT_EQ(pc.Peek(bda::At(bda::kRowsMinusOne)), c.rows == 25 ? byte84 : c.rows - 1);
-    EXPECT_EQ(pc.PeekWord(base), 0x1E41);
+    r.ax = static_cast<uint16_t>(0x1100 | al);
+    m.pc.Intr(0x10, r);
+    EXPECT_EQ(m.pc.ActiveScreen().rows, rows);
+    EXPECT_EQ(m.pc.Peek(bda::At(bda::kRowsMinusOne)), rows == 25 ? byte84 : rows - 1);
+    EXPECT_EQ(m.pc.PeekWord(base), 0x1E41);
     // A mode set brings back 25 rows and clears the screen.
-    r.ax = pc.Peek(bda::At(bda::kVideoMode));
-    pc.Intr(0x10, r);
-    EXPECT_EQ(pc.ActiveScreen().rows, 25);
-    EXPECT_EQ(pc.PeekWord(base), 0x0720);
+    r.ax = m.pc.Peek(bda::At(bda::kVideoMode));
+    m.pc.Intr(0x10, r);
+    EXPECT_EQ(m.pc.ActiveScreen().rows, 25);
+    EXPECT_EQ(m.pc.PeekWord(base), 0x0720);
   }
+
+  Pc m(With(c.adapter));
+  Machine& pc = m.pc;
+  EXPECT_EQ(pc.Peek(bda::At(bda::kVideoFlags)), c.byte89);
+  EXPECT_EQ(pc.Peek(bda::At(bda::kEgaInfo)), c.byte87);
+  EXPECT_EQ(pc.Peek(bda::At(bda::kVideoMode)), c.start_mode);
+  Registers r;
+  r.ax = 0x1100;  // AH 11h comes back as the equipment word
+  pc.Intr(0x11, r);
+  EXPECT_EQ(r.ax & 0x30, c.equipment);
+  EXPECT_EQ(r.ax, pc.PeekWord(bda::At(bda::kEquipment)));
+
+  // The CRT controller where 0040:0063 says: the cursor location reads back
+  // on every card, and follows INT 10h 02h.
+  const uint16_t crtc = pc.PeekWord(bda::At(bda::kCrtcPort));
+  auto read_register = [&](uint8_t index) {
+    pc.Out(crtc, index);
+    return pc.In(crtc + 1);
+  };
+  for (const uint8_t index : {0x0E, 0x0F, 0x0C, 0x0D}) {
+    pc.Out(crtc, index);
+    pc.Out(crtc + 1, static_cast<uint8_t>(0x40 + index));
+  }
+  EXPECT_EQ(read_register(0x0E), 0x4E);
+  EXPECT_EQ(read_register(0x0F), 0x4F);
+  EXPECT_EQ(read_register(0x0C), c.crtc_start_reads ? 0x4C : 0xFF);
+  pc.Out(crtc, 0x0F);
+  EXPECT_EQ(pc.In(crtc), c.crtc_index_reads ? 0x0F : 0xFF);
+  r = Registers{};
+  r.ax = 0x0200;
+  r.dx = 0x0203;  // row 2, column 3
+  pc.Intr(0x10, r);
+  EXPECT_EQ(read_register(0x0E) << 8 | read_register(0x0F), 2 * 80 + 3);
+  EXPECT_EQ(pc.In(crtc ^ 0x60), 0xFF);  // the other address does not answer
+
+  // Mode 7 where the card has it, else the card's own text mode.
+  r = Registers{};
+  r.ax = 0x0007;
+  pc.Intr(0x10, r);
+  EXPECT_EQ(pc.Peek(bda::At(bda::kVideoMode)), c.mode_for_7);
+  const bool mode7 = c.mode_for_7 == 7;
+  EXPECT_EQ(pc.PeekWord(bda::At(bda::kCrtcPort)), mode7 ? 0x3B4 : 0x3D4);
+  EXPECT_EQ(pc.ActiveScreen().base, (FarPtr{mode7 ? kMonoSegment : kColorSegment, 0}));
+  EXPECT_EQ(pc.ActiveScreen().monochrome, mode7);
 }
 
-TEST(VideoBiosTest, EightByFourteenFontOnVgaGives28Rows) {
-  Pc m(With(Adapter::kVgaColor));
+INSTANTIATE_TEST_SUITE_P(
+    Cards, CardAnswersTest,
+    ::testing::Values(
+        //          adapter         1111 1112 1114  0089  0087  7->  equip start index start-regs
+        CardAnswers{Adapter::kMda,       25, 25, 25, 0x00, 0x00, 7, 0x30, 7, false, false},
+        CardAnswers{Adapter::kHercules,  25, 25, 25, 0x00, 0x00, 7, 0x30, 7, false, false},
+        CardAnswers{Adapter::kHercules1, 25, 25, 25, 0x00, 0x00, 7, 0x30, 7, false, false},
+        CardAnswers{Adapter::kCga,       25, 25, 25, 0x00, 0x00, 3, 0x20, 3, false, false},
+        CardAnswers{Adapter::kEgaColor,  25, 43, 25, 0x00, 0x60, 3, 0x00, 3, false, true},
+        CardAnswers{Adapter::kEgaMono,   25, 43, 25, 0x00, 0x62, 7, 0x00, 7, false, true},
+        CardAnswers{Adapter::kVgaColor,  28, 50, 25, 0x11, 0x60, 7, 0x00, 3, true, true},
+        CardAnswers{Adapter::kVgaMono,   28, 50, 25, 0x17, 0x62, 7, 0x00, 7, true, true},
+        CardAnswers{Adapter::kMcgaColor, 25, 25, 25, 0x10, 0x00, 3, 0x00, 3, false, false},
+        CardAnswers{Adapter::kMcgaMono,  25, 25, 25, 0x16, 0x00, 3, 0x00, 3, false, false}));
+
+// A mode set with bit 7 keeps the screen on the EGA and later, and says so
+// in bit 7 of 0040:0087.
+TEST(VideoBiosTest, ModeSetThatKeepsTheScreen) {
+  Pc m(With(Adapter::kEgaColor));
+  m.pc.PokeWord(FarPtr{kColorSegment, 0}, 0x1E41);
   Registers r;
-  r.ax = 0x1111;
+  r.ax = 0x0083;
   m.pc.Intr(0x10, r);
-  EXPECT_EQ(m.pc.ActiveScreen().rows, 28);
-  EXPECT_EQ(m.pc.Peek(bda::At(bda::kRowsMinusOne)), 27);
+  EXPECT_EQ(m.pc.PeekWord(FarPtr{kColorSegment, 0}), 0x1E41);
+  EXPECT_EQ(m.pc.Peek(bda::At(bda::kEgaInfo)), 0xE0);
+  r.ax = 0x0003;
+  m.pc.Intr(0x10, r);
+  EXPECT_EQ(m.pc.PeekWord(FarPtr{kColorSegment, 0}), 0x0720);
+  EXPECT_EQ(m.pc.Peek(bda::At(bda::kEgaInfo)), 0x60);
+}
+
+// The status port beside the CRT controller: display enable comes and goes
+// on every read and the vertical retrace shows in one read of twenty, so a
+// retrace wait ends after a read or two and, in step, on one retrace read.
+TEST(StatusPortTest, RetraceShareAndWaits) {
+  for (const Adapter a : {Adapter::kCga, Adapter::kEgaColor, Adapter::kVgaColor,
+                          Adapter::kMcgaMono, Adapter::kEgaMono, Adapter::kVgaMono}) {
+    SCOPED_TRACE(std::string(TraitsOf(a).name));
+    Pc m(With(a));
+    Machine& pc = m.pc;
+    const uint16_t status = pc.PeekWord(bda::At(bda::kCrtcPort)) + 6;
+    int vertical = 0;
+    uint8_t last = pc.In(status);
+    for (int i = 0; i < 1999; ++i) {
+      const uint8_t s = pc.In(status);
+      EXPECT_NE(s & 0x01, last & 0x01);
+      if (s & 0x08) {
+        EXPECT_TRUE(s & 0x01);
+        ++vertical;
+      }
+      last = s;
+    }
+    EXPECT_EQ(vertical, 100);
+    EXPECT_EQ(pc.StatusReads(status), 2000u);
+
+    pc.In(status);  // out of step: the first wait costs one read more
+    uint64_t before = pc.RetraceReads();
+    for (int word = 0; word < 101; ++word) {
+      int reads = 0;
+      while (true) {
+        uint8_t s = pc.In(status);
+        ASSERT_LT(++reads, 10);
+        if (s & 0x08) break;
+        if (s & 0x01) continue;
+        while (!(pc.In(status) & 0x01)) ASSERT_LT(++reads, 10);
+        break;
+      }
+      if (word == 0) before = pc.RetraceReads();
+    }
+    EXPECT_EQ(pc.RetraceReads() - before, 100u);
+  }
 }
 
 TEST(VideoBiosTest, ModeSetCursorAndGetMode) {
@@ -229,7 +308,7 @@ TEST(VideoBiosTest, BlinkAndBorderByAdapter) {
     Pc m(With(c.adapter));
     Machine& pc = m.pc;
     const uint16_t mode_port =
-        IsMonochrome(c.adapter) ? port::kMonoModeControl : port::kColorModeControl;
+        TraitsOf(c.adapter).start_mode == 7 ? port::kMonoModeControl : port::kColorModeControl;
     EXPECT_TRUE(pc.ActiveScreen().blink);
     pc.Out(mode_port, 0x09);
     EXPECT_EQ(pc.ActiveScreen().blink, !c.port_switches);

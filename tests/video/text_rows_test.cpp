@@ -134,7 +134,6 @@ INSTANTIATE_TEST_SUITE_P(
         AdjustCase{"Vga50Code25To25", Adapter::kVgaColor, 50, 25, 25, 25, true},
         AdjustCase{"Ega43Code25To25", Adapter::kEgaColor, 43, 25, 25, 25, true},
         AdjustCase{"Vga43Code25To25", Adapter::kVgaColor, 43, 25, 25, 25, true},
-        AdjustCase{"Mcga50Code25To25", Adapter::kMcgaColor, 50, 24, 25, 25, true},
         // to 43
         AdjustCase{"Ega25Code50To43", Adapter::kEgaColor, 25, 25, 50, 43, true},
         AdjustCase{"EgaMono25TallCode43To43", Adapter::kEgaMono, 25, 43, 43, 43, true},
@@ -157,6 +156,22 @@ TEST(AdjustScreenRows, NothingEverSwitchesOnMdaHerculesOrCga) {
         EXPECT_EQ(r.machine.ActiveScreen().rows, 25);
       }
     }
+  }
+}
+
+// The MCGA loads the 8x8 font without recalculating the rows: a switch to
+// its 50 rows sets the mode again and leaves 25 rows.
+TEST(AdjustScreenRows, McgaStaysAt25Rows) {
+  for (Adapter a : {Adapter::kMcgaColor, Adapter::kMcgaMono}) {
+    Rows r(a);
+    r.Mark();
+    r.rows.AdjustScreenRows(50, 50);
+    EXPECT_FALSE(r.Marked());
+    EXPECT_EQ(r.rows.CurrentRows(), 25);
+    EXPECT_EQ(r.machine.ActiveScreen().rows, 25);
+    EXPECT_EQ(r.console.WindowBottom(), 25);
+    EXPECT_EQ(r.video.settings.VideoBase.segment, pc::kMonoSegment);
+    EXPECT_EQ(r.video.settings.VideoBase.offset, 0x8000);  // B800:0000, mono display or not
   }
 }
 
