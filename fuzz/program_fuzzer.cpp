@@ -13,7 +13,7 @@
 // the error and a closing line that says so; the settings file is either as
 // it was or a whole record, and as it was whenever a save could not succeed;
 // no temporary file is left; nothing is written outside the screen areas and
-// the heap of the PC's memory.
+// the heap of the PC's memory; no BIOS call is one the PC does not model.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ended = false;
   }
   guard.Check(machine);
+  FUZZ_CHECK(machine.UnknownCalls().empty());  // every BIOS call it makes is one the PC models
 
   const auto now = ReadIfFile(settings);
   size_t entries = 0;

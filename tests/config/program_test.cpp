@@ -4,8 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "config/config_record.h"
+#include "pc/adapter_traits.h"
 #include "tests/config/program_fixture.h"
 
 namespace rore::config::testing {
@@ -425,6 +429,77 @@ TEST_F(SpineTest, UnitsStartInOrderFromTheStartUpAttribute) {
   EXPECT_TRUE(field.AllAttr(39, 12, 50, 12, 0x1E));
   EXPECT_EQ(At(editing).Attr(39, 12), 0x02);
 }
+
+// The whole program on every profile: the form, its three screens, an edit
+// and the save, with no BIOS call the PC does not model.
+std::vector<pc::Profile> EveryProfile() {
+  std::vector<pc::Profile> profiles;
+  for (const pc::AdapterTraits& t : pc::kAdapterTraits) {
+    for (const auto& [keyboard, multitasker] :
+         {std::pair{pc::KeyboardKind::kEnhanced101, false},
+          std::pair{pc::KeyboardKind::kStandard84, false},
+          std::pair{pc::KeyboardKind::kEnhanced101, true}}) {
+      pc::Profile p;
+      p.adapter = t.adapter;
+      p.keyboard = keyboard;
+      p.multitasker = multitasker;
+      profiles.push_back(p);
+    }
+  }
+  return profiles;
+}
+
+class EveryProfileTest : public ProgramTest, public ::testing::WithParamInterface<pc::Profile> {};
+
+TEST_P(EveryProfileTest, RunsThroughCallingOnlyWhatThePcModels) {
+  profile_ = GetParam();
+  struct Window {
+    uint16_t key;
+    int row, col;
+    std::string text;
+    size_t mark = 0;
+  };
+  Window windows[] = {{key::kF1, 1, 31, "ROREROVI Help Screen"},
+                      {key::kF2, 3, 25, "ROREROVI Color Selection Chart"},
+                      {key::kF5, 1, 30, "SCREEN COLORS EXAMPLE"}};
+  const size_t form = Mark();
+  for (Window& w : windows) {
+    Type({w.key});
+    w.mark = Mark();
+    Type({key::kEsc});
+    Pause(1000);
+  }
+  Type({key::kDown, key::kEnter});
+  TypeText("50\r");
+  Type({key::kEnd, key::kEnter});
+  const ProgramResult result = Run();
+
+  EXPECT_EQ(At(form).Text(1, 12, 19), "ROREROVI") << At(form).Dump();
+  for (const Window& w : windows) {
+    const Snapshot& s = At(w.mark);
+    EXPECT_EQ(s.Text(w.row, w.col, w.col + static_cast<int>(w.text.size()) - 1), w.text) << s.Dump();
+  }
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(ReadFile("TLSET.CFG"), Bytes([] {
+              ConfigRecord r = DefaultConfigRecord();
+              r.HeaderColor = 50;
+              return r;
+            }()));
+  for (const pc::bios::UnknownCall& call : Pc().UnknownCalls()) {
+    ADD_FAILURE() << std::hex << "INT " << int{call.vector} << " AH " << int{call.function}
+                  << " sub " << int{call.sub};
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, EveryProfileTest, ::testing::ValuesIn(EveryProfile()), [](const auto& info) {
+      const pc::Profile& p = info.param;
+      std::string name(pc::TraitsOf(p.adapter).name);
+      for (char& c : name) c = c == '-' ? '_' : c;
+      if (p.keyboard == pc::KeyboardKind::kStandard84) name += "_84keys";
+      if (p.multitasker) name += "_multitasker";
+      return name;
+    });
 
 }  // namespace
 }  // namespace rore::config::testing
