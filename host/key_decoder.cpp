@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/cp437.h"
+#include "pc/scan_codes.h"
 
 namespace rore::host {
 namespace {
@@ -28,23 +29,7 @@ DecodedKey Unknown(size_t length) { return {Kind::kUnknown, 0, length}; }
 DecodedKey Incomplete() { return {Kind::kIncomplete, 0, 0}; }
 
 // Scan codes of a US 101-key keyboard for the printable ASCII characters.
-constexpr std::array<uint8_t, 128> MakeScanCodes() {
-  std::array<uint8_t, 128> scan{};
-  const auto set = [&scan](std::string_view chars, uint8_t first) {
-    for (char c : chars) scan[static_cast<uint8_t>(c)] = first++;
-  };
-  set("1234567890-=", 0x02);
-  set("!@#$%^&*()_+", 0x02);
-  set("qwertyuiop[]", 0x10);
-  set("QWERTYUIOP{}", 0x10);
-  set("asdfghjkl;'`", 0x1E);
-  set("ASDFGHJKL:\"~", 0x1E);
-  set("\\zxcvbnm,./", 0x2B);
-  set("|ZXCVBNM<>?", 0x2B);
-  scan[' '] = 0x39;
-  return scan;
-}
-constexpr std::array<uint8_t, 128> kScanCodes = MakeScanCodes();
+constexpr const std::array<uint8_t, 128>& kScanCodes = pc::key::kScanOfAscii;
 
 constexpr uint8_t kScanDigit1 = 0x02, kScanEqual = 0x0D;
 constexpr uint8_t kAltDigitOffset = 0x76;  // Alt+1 is 7800h ... Alt+= is 8300h

@@ -1,7 +1,9 @@
 #include "pc/keyboard.h"
 
 #include "pc/bios_data_area.h"
+#include "pc/key_codes.h"
 #include "pc/memory.h"
+#include "pc/scan_codes.h"
 
 namespace rore::pc {
 namespace {
@@ -18,38 +20,17 @@ constexpr uint8_t kGreyPrefix = 0xE0;
 // keyboard gives (below scan code 85h) with F0h as their character: 10h/11h
 // hand them over with 00h, 00h/01h throw them away.
 constexpr uint8_t kEnhancedMark = 0xF0;
-// Alt with Esc, Backspace, [, ], Enter, ;, ', `, \, comma, period, /, and
-// the keypad's *, - and +.
-constexpr uint8_t kEnhancedAltScans[] = {0x01, 0x0E, 0x1A, 0x1B, 0x1C, 0x27, 0x28, 0x29,
-                                         0x2B, 0x33, 0x34, 0x35, 0x37, 0x4A, 0x4E};
 // The two Shift keys in 0040:0017.
 constexpr uint8_t kShiftBits = 0x03;
 
 bool IsEnhancedAlt(uint16_t key) {
-  if ((key & 0xFF) != 0) return false;
-  for (const uint8_t scan : kEnhancedAltScans) {
-    if (key >> 8 == scan) return true;
-  }
-  return false;
+  return (key & 0xFF) == 0 && (key >> 8) != 0 && key::KeyOfScan(key >> 8).enhanced_alt;
 }
 
 // The keypad character of a grey key's twin when Num Lock (or Shift) makes
-// the keypad type: Home 7, Up 8, PgUp 9, Left 4, Right 6, End 1, Down 2,
-// PgDn 3, Ins 0, Del the decimal point. 0 for other keys.
+// the keypad type (7 for Home, . for Del...); 0 for other keys.
 uint8_t KeypadCharacter(uint8_t scan) {
-  switch (scan) {
-    case 0x47: return '7';
-    case 0x48: return '8';
-    case 0x49: return '9';
-    case 0x4B: return '4';
-    case 0x4D: return '6';
-    case 0x4F: return '1';
-    case 0x50: return '2';
-    case 0x51: return '3';
-    case 0x52: return '0';
-    case 0x53: return '.';
-    default: return 0;
-  }
+  return static_cast<uint8_t>(key::KeyOfScan(scan).num_lock);
 }
 
 // What the standard service makes of a stored key, or nullopt when it drops it.
@@ -58,7 +39,7 @@ std::optional<uint16_t> StandardForm(uint16_t key) {
   uint8_t chr = key & 0xFF;
   if (scan == kKeypadPrefixScan) {
     // Keypad Enter and keypad slash: the scan codes of their main-block twins.
-    scan = chr == '/' ? 0x35 : 0x1C;
+    scan = chr == '/' ? key::kScanOfAscii['/'] : key::ScanCode(key::kEnter);
   } else if (scan > kLastStandardScan || (chr == kEnhancedMark && scan != 0)) {
     return std::nullopt;
   } else if (chr == kGreyPrefix && scan != 0) {

@@ -4,6 +4,7 @@
 #include "pc/bios_data_area.h"
 #include "pc/key_codes.h"
 #include "pc/machine.h"
+#include "pc/scan_codes.h"
 
 namespace rore::pc {
 namespace {
@@ -26,6 +27,19 @@ class KeyboardTest : public ::testing::Test {
   host::ScriptedHost host_;
   std::optional<Machine> pc_;
 };
+
+// The characters a terminal sends, by the main-block key that types them
+// (with or without Shift): never a keypad key, nothing for control bytes.
+TEST(ScanCodeTable, AsciiToMainBlockKeys) {
+  const std::pair<char, uint8_t> cases[] = {
+      {'a', 0x1E}, {'A', 0x1E}, {'1', 0x02}, {'!', 0x02}, {'*', 0x09}, {'-', 0x0C}, {'+', 0x0D},
+      {'_', 0x0C}, {'\\', 0x2B}, {'|', 0x2B}, {' ', 0x39}, {'~', 0x29}, {'"', 0x28}, {'?', 0x35},
+      {'/', 0x35}, {'m', 0x32}, {'\x7f', 0}, {'\r', 0}, {'\x1b', 0}};
+  for (const auto& [ch, scan] : cases) {
+    EXPECT_EQ(key::kScanOfAscii[static_cast<uint8_t>(ch)], scan) << int{ch};
+  }
+  for (int ch = 0x20; ch <= 0x7E; ++ch) EXPECT_NE(key::kScanOfAscii[ch], 0) << ch;
+}
 
 TEST_F(KeyboardTest, GreyUpThroughEnhancedAndStandardReads) {
   Machine& pc = Make(KeyboardKind::kEnhanced101);
