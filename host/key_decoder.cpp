@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/scan_codes.h"
 
 namespace rore::host {
@@ -281,7 +281,7 @@ DecodedKey DecodeUtf8(std::string_view bytes, size_t at, bool final) {
   }
   const size_t length = at + need;
   if (at > 0) return Unknown(length);  // Alt with a character the PC cannot type
-  const int code = Cp437FromUnicode(cp);
+  const int code = pc::Cp437FromUnicode(cp);
   if (code < 0) return Unknown(length);
   return Key(static_cast<KeyCode>(code), length);
 }

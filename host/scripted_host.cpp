@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/key_codes.h"
 #include "pc/scan_codes.h"
 
@@ -114,7 +114,7 @@ std::string RowText(const pc::Machine& pc, int row, int from, int to) {
   if (row < 1 || row > s.rows) return text;
   from = std::max(from, 1);
   to = std::min(to, static_cast<int>(s.columns));
-  for (int col = from; col <= to; ++col) text += Cp437Utf8(CharAt(pc, col, row)).view();
+  for (int col = from; col <= to; ++col) text += pc::Cp437Utf8(CharAt(pc, col, row)).view();
   return text;
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cwchar>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 #ifndef __STDC_ISO_10646__
 #error "the locale conversions need wchar_t to hold Unicode code points"
@@ -37,7 +37,7 @@ bool IsControl(uint8_t code) { return code < 0x20 || code == kDel; }
 std::optional<std::string> InLocale(uint8_t code) {
   std::mbstate_t state{};
   char bytes[MB_LEN_MAX];
-  const size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(kCp437[code]), &state);
+  const size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(pc::kCp437[code]), &state);
   if (n == static_cast<size_t>(-1)) return std::nullopt;
   return std::string(bytes, n);
 }
@@ -125,7 +125,7 @@ std::optional<std::string> ReadSettingText(std::string_view text, std::string& e
       return std::nullopt;
     }
     const auto cp = static_cast<char32_t>(wc);
-    const int code = cp < 0x20 || cp == kDel ? static_cast<int>(cp) : Cp437FromUnicode(cp);
+    const int code = cp < 0x20 || cp == kDel ? static_cast<int>(cp) : pc::Cp437FromUnicode(cp);
     if (code < 0) {
       error = CodePoint(cp) + " is not in code page 437 (\\xNN writes code NN)";
       return std::nullopt;
@@ -147,7 +147,7 @@ std::string JsonSettingText(std::string_view codes, bool utf8) {
     } else if (code < 0x80) {
       out += c;
     } else {
-      const char32_t cp = code == kLastCode ? kNoBreakSpace : kCp437[code];
+      const char32_t cp = code == kLastCode ? kNoBreakSpace : pc::kCp437[code];
       if (utf8) {
         AppendUtf8(out, cp);
       } else {

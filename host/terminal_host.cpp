@@ -14,7 +14,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "host/terminal_text.h"
 #include "pc/key_codes.h"
 
@@ -347,7 +347,7 @@ void TerminalHost::Draw(pc::Machine& pc) {
 }
 
 void TerminalHost::PutGlyph(int y, int x, uint8_t code, unsigned attrs, int fg, int bg) {
-  wchar_t glyph[2] = {static_cast<wchar_t>(kCp437[code]), L'\0'};
+  wchar_t glyph[2] = {static_cast<wchar_t>(pc::kCp437[code]), L'\0'};
   if (!utf8_) {
     // No byte above 7Fh: the terminal's line drawing, or the closest ASCII.
     const AsciiGlyph ascii = AsciiGlyphFor(code);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 namespace rore::host {
 namespace {
@@ -65,7 +65,7 @@ std::string ClosingText(const pc::Machine& pc, bool utf8) {
     for (size_t col = 0; col < screen.columns; ++col) {
       const uint8_t code = cells[(row * screen.columns + col) * 2];
       if (utf8) {
-        text += Cp437Utf8(code).view();
+        text += pc::Cp437Utf8(code).view();
       } else {
         text += ClosestAscii(code);
       }

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <map>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "screens/sqz_encoder.h"
 
 namespace rore::tools {
@@ -22,7 +22,7 @@ constexpr uint8_t kTallestRows = 66;
 constexpr size_t kMaxNameSize = 8;
 
 char32_t GlyphOf(uint8_t code) {
-  return code == 0x00 ? kNulGlyph : code == 0xFF ? kFfGlyph : host::kCp437[code];
+  return code == 0x00 ? kNulGlyph : code == 0xFF ? kFfGlyph : pc::kCp437[code];
 }
 
 std::string Utf8(char32_t cp) {

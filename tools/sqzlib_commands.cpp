@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "screens/lib_format.h"
 #include "tools/builtin_sources.h"
 #include "tools/screen_source.h"
@@ -340,7 +340,7 @@ int Show(std::span<const std::string_view> args, std::ostream& out, std::ostream
       const uint8_t attr = screens::CellAttr(c.decoded.cells[i]);
       if (attr != last_attr) line += Sgr(attr, blink_mode);
       last_attr = attr;
-      line += host::Cp437Utf8(screens::CellChar(c.decoded.cells[i])).view();
+      line += pc::Cp437Utf8(screens::CellChar(c.decoded.cells[i])).view();
     }
     line += "\x1b[0m\n";
     out << line;

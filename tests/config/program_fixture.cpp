@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 namespace rore::config::testing {
 
@@ -28,7 +28,7 @@ bool Snapshot::AllAttr(int left, int top, int right, int bottom, uint8_t attr) c
 std::string Snapshot::Dump() const {
   std::string dump;
   for (int row = 1; row <= 25; ++row) {
-    for (int col = 1; col <= 80; ++col) dump += host::Cp437Utf8(Char(col, row)).view();
+    for (int col = 1; col <= 80; ++col) dump += pc::Cp437Utf8(Char(col, row)).view();
     dump += '\n';
   }
   return dump;

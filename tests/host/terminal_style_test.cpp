@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "host/terminal_style.h"
 
 namespace rore::host {
@@ -129,7 +129,7 @@ TEST(TerminalStyleTest, CursorShapes) {
 TEST(TerminalStyleTest, EveryCodePageGlyphIsOnePrintableCell) {
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   for (int code = 0; code < 256; ++code) {
-    const char32_t glyph = kCp437[code];
+    const char32_t glyph = pc::kCp437[code];
     EXPECT_FALSE(glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0)) << code;
     EXPECT_EQ(wcwidth(static_cast<wchar_t>(glyph)), 1) << code;
   }

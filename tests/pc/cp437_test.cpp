@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
-namespace rore::host {
+namespace rore::pc {
 namespace {
 
 TEST(Cp437Test, GlyphsOfTheProgramsScreens) {
@@ -42,4 +42,4 @@ TEST(Cp437Test, EveryVisibleGlyphIsDistinctAndRoundTrips) {
 }
 
 }  // namespace
-}  // namespace rore::host
+}  // namespace rore::pc

@@ -7,7 +7,7 @@
 // Code page 437, the PC's character set, as Unicode: the glyph each of the
 // 256 character codes shows on screen. Control codes 01h-1Fh and 7Fh show
 // their symbols (smileys, arrows, the house); 00h and FFh show as blanks.
-namespace rore::host {
+namespace rore::pc {
 
 inline constexpr std::array<char32_t, 256> kCp437 = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00h
@@ -78,4 +78,4 @@ std::string Cp437ToUtf8(std::string_view codes);
 // blank maps to 20h).
 int Cp437FromUnicode(char32_t cp);
 
-}  // namespace rore::host
+}  // namespace rore::pc

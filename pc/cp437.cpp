@@ -1,6 +1,6 @@
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
-namespace rore::host {
+namespace rore::pc {
 
 void AppendCp437(std::string& out, std::string_view codes) {
   for (const char c : codes) out += Cp437Utf8(static_cast<uint8_t>(c)).view();
@@ -21,4 +21,4 @@ int Cp437FromUnicode(char32_t cp) {
   return -1;
 }
 
-}  // namespace rore::host
+}  // namespace rore::pc
