@@ -1,4 +1,4 @@
-// The menu engine's entry point and its two selection loops.
+// The menu engine's entry point and its selection loop, for a list and a bar.
 #include "menus/menu_engine.h"
 
 #include <algorithm>
@@ -12,6 +12,8 @@ namespace {
 
 constexpr uint8_t kLockStates = 0xF0;  // Insert, Caps Lock, Num Lock, Scroll Lock
 constexpr uint8_t kBlank = ' ';
+
+bool IsListExitCode(uint8_t c) { return c == code::kCtrlS || c == code::kCtrlD; }
 
 bool IsBarExitCode(uint8_t c) {
   return c == code::kCtrlE || c == code::kCtrlX || c == code::kCtrlR || c == code::kCtrlC ||
@@ -96,10 +98,23 @@ void MenuEngine::UpdateBarStatus(uint16_t choice) {
   vars_.MenuChoiceText = BarChoiceText(choice);
 }
 
-void MenuEngine::RunMenuList() {
+void MenuEngine::ClearStatus() {
   vars_.MenuChoiceNumber = 0;
   vars_.MenuChoiceKey = kBlank;
   vars_.MenuChoiceText.clear();
+}
+
+uint16_t MenuEngine::FirstWithHotKey(uint8_t key) const {
+  // Positions without a choice hold kNoChoice and never match.
+  if (key == kNoChoice) return 0;
+  for (size_t pos = 1; pos < run_.ChoiceKeys.size(); ++pos) {
+    if (run_.ChoiceKeys[pos] == key) return static_cast<uint16_t>(pos);
+  }
+  return 0;
+}
+
+void MenuEngine::RunMenuList() {
+  ClearStatus();
   vars_.MenuExit = false;
 
   const ListScan scan = ScanMenuList();
@@ -107,7 +122,7 @@ void MenuEngine::RunMenuList() {
   const int top = std::max<int>(run_.top, 1);
   const int bottom = std::min<int>(run_.bottom, video_.settings.ScreenRows);
 
-  int current = scan.first;
+  uint16_t current = scan.first;
   if (vars_.MenuChoice > 0) {
     if (vars_.MenuChoice > scan.last) vars_.MenuChoice = static_cast<int16_t>(scan.last);
     int counted = 0;
@@ -123,84 +138,21 @@ void MenuEngine::RunMenuList() {
     }
   }
 
-  HideCursor();
-  ToggleListHighlight(current);
-  UpdateListStatus(current);
-  if (vars_.MenuStepProc) {
-    CallWithAttrKept(vars_.MenuStepProc);
-    HideCursor();
-  }
-
-  int selected = 0;
-  do {
-    const uint8_t key = ReadMenuKey(current, kListStyle);
-    run_.last_code = key;
-    vars_.MenuKey = key;
-    selected = 0;
-
-    if (key == code::kDown) {
-      ToggleListHighlight(current);
-      do ++current;
-      while (current <= bottom && ChoiceKey(current) == kNoChoice);
-      if (current > bottom) current = scan.first;
-      ToggleListHighlight(current);
-    } else if (key == code::kUp) {
-      ToggleListHighlight(current);
-      do --current;
-      while (current >= top && ChoiceKey(current) == kNoChoice);
-      if (current < top) current = scan.last;
-      ToggleListHighlight(current);
+  // Down and Up step over rows without a choice and wrap past the rectangle.
+  const auto step = [&](uint16_t from, bool down) -> uint16_t {
+    int r = from;
+    if (down) {
+      do ++r;
+      while (r <= bottom && ChoiceKey(r) == kNoChoice);
+      return r > bottom ? scan.first : r;
     }
-
-    if (run_.EnterPressed) {
-      selected = current;
-      vars_.MenuKey = code::kEnter;
-    } else if (key == code::kCtrlS || key == code::kCtrlD) {
-      selected = current;
-    } else if (key == code::kUp || key == code::kDown) {
-      // moved, nothing selected
-    } else if (!vars_.MenuHotKeyHit && key != kNoChoice) {
-      // The topmost choice with that hot letter; rows without a choice never match.
-      for (int r = 1; r < static_cast<int>(run_.ChoiceKeys.size()); ++r) {
-        if (run_.ChoiceKeys[r] == key) {
-          selected = r;
-          break;
-        }
-      }
-    }
-    UpdateListStatus(current);
-
-    if (selected == 0 && !run_.EscPressed) {
-      // MenuAttr is kept across both hooks: the hot key hook sees what the
-      // step hook left in it.
-      const uint8_t attr = vars_.MenuAttr;
-      CallHook(vars_.MenuStepProc);
-      if (vars_.MenuHotKeyHit && vars_.MenuHotKeyProc) {
-        CallHook(vars_.MenuHotKeyProc);
-        if (vars_.MenuExit) selected = current;
-      }
-      vars_.MenuAttr = attr;
-    }
-  } while (selected == 0 && !run_.EscPressed && !vars_.MenuExit);
-
-  if (run_.EscPressed) selected = 0;
-  run_.selected = selected;
-  run_.current = current;
-  ToggleListHighlight(current);
-
-  // Esc, and an exit requested by a hook without a selection, end the menu
-  // with nothing chosen.
-  if (selected == 0) {
-    vars_.MenuChoiceNumber = 0;
-    vars_.MenuChoiceKey = kBlank;
-    vars_.MenuChoiceText.clear();
-  } else {
-    ToggleListHighlight(selected);
-    UpdateListStatus(selected);
-    vars_.MenuChoice = static_cast<int16_t>(vars_.MenuChoiceNumber);
-    CallWithAttrKept(vars_.MenuStepProc);
-  }
-  RestoreCursor();
+    do --r;
+    while (r >= top && ChoiceKey(r) == kNoChoice);
+    return r < top ? scan.last : r;
+  };
+  RunSelection({kListStyle, code::kDown, code::kUp, IsListExitCode, step,
+                &MenuEngine::ToggleListHighlight, &MenuEngine::UpdateListStatus, true},
+               current);
 }
 
 void MenuEngine::RunMenuBar() {
@@ -208,72 +160,88 @@ void MenuEngine::RunMenuBar() {
   vars_.MenuExit = false;
   if (n == 0) return;
 
-  int current = vars_.MenuChoice > 0 ? std::min<int>(vars_.MenuChoice, n) : 1;
-  HideCursor();
-  ToggleBarHighlight(current);
-  UpdateBarStatus(current);
-  CallWithAttrKept(vars_.MenuStepProc);
+  const uint16_t current = vars_.MenuChoice > 0 ? std::min<int>(vars_.MenuChoice, n) : 1;
+  const auto step = [n](uint16_t from, bool right) -> uint16_t {
+    if (right) return from < n ? from + 1 : 1;
+    return from > 1 ? from - 1 : n;
+  };
+  RunSelection({kBarStyle, code::kRight, code::kLeft, IsBarExitCode, step,
+                &MenuEngine::ToggleBarHighlight, &MenuEngine::UpdateBarStatus, false},
+               current);
+}
 
-  int selected = 0;
+// The selection loop of both kinds. A list calls its hooks only after keys
+// that select nothing, hides the cursor after the first MenuStepProc, and
+// ends when MenuStepProc alone sets MenuExit; a bar calls its hooks after
+// every key but Esc, hides the cursor after each MenuHotKeyProc, and keeps
+// MenuChoice when left with one of its exit codes.
+void MenuEngine::RunSelection(const MenuShape& shape, uint16_t current) {
+  const auto toggle = [&](uint16_t pos) { (this->*shape.toggle)(pos); };
+  const auto update_status = [&](uint16_t pos) { (this->*shape.update_status)(pos); };
+
+  HideCursor();
+  toggle(current);
+  update_status(current);
+  if (vars_.MenuStepProc) {
+    CallWithAttrKept(vars_.MenuStepProc);
+    if (shape.list) HideCursor();
+  }
+
+  uint16_t selected = 0;
   do {
-    const uint8_t key = ReadMenuKey(current, kBarStyle);
+    const uint8_t key = ReadMenuKey(current, shape.key_style);
     run_.last_code = key;
     vars_.MenuKey = key;
     selected = 0;
 
-    if (key == code::kRight) {
-      ToggleBarHighlight(current);
-      current = current < n ? current + 1 : 1;
-      ToggleBarHighlight(current);
-    } else if (key == code::kLeft) {
-      ToggleBarHighlight(current);
-      current = current > 1 ? current - 1 : n;
-      ToggleBarHighlight(current);
+    const bool moves = key == shape.forward || key == shape.back;
+    if (moves) {
+      toggle(current);
+      current = shape.step(current, key == shape.forward);
+      toggle(current);
     }
 
     if (run_.EnterPressed) {
       selected = current;
       vars_.MenuKey = code::kEnter;
-    } else if (IsBarExitCode(key)) {
+    } else if (shape.leaves(key)) {
       selected = current;
-    } else if (!vars_.MenuHotKeyHit) {
-      for (int k = 1; k <= n; ++k) {
-        if (run_.ChoiceKeys[k] == key) {
-          selected = k;
-          break;
-        }
-      }
+    } else if (!moves && !vars_.MenuHotKeyHit) {
+      // The first choice with that hot letter.
+      selected = FirstWithHotKey(key);
     }
-    UpdateBarStatus(current);
+    update_status(current);
 
-    if (!run_.EscPressed) {
+    if (!run_.EscPressed && (selected == 0 || !shape.list)) {
+      // MenuAttr is kept across both hooks: the hot key hook sees what the
+      // step hook left in it.
       const uint8_t attr = vars_.MenuAttr;
       CallHook(vars_.MenuStepProc);
       if (vars_.MenuHotKeyHit && vars_.MenuHotKeyProc) {
         CallHook(vars_.MenuHotKeyProc);
-        HideCursor();
+        if (!shape.list) HideCursor();
         if (vars_.MenuExit) selected = current;
       }
       vars_.MenuAttr = attr;
     }
-  } while (selected == 0 && !run_.EscPressed);
+  } while (selected == 0 && !run_.EscPressed && !(shape.list && vars_.MenuExit));
 
   if (run_.EscPressed) selected = 0;
   run_.selected = selected;
   run_.current = current;
-  ToggleBarHighlight(current);
+  toggle(current);
 
+  // Esc, and an exit requested by a hook without a selection, end the menu
+  // with nothing chosen.
   if (selected == 0) {
-    vars_.MenuChoiceNumber = 0;
-    vars_.MenuChoiceKey = kBlank;
-    vars_.MenuChoiceText.clear();
-  } else if (IsBarExitCode(run_.last_code)) {
+    ClearStatus();
+  } else if (!shape.list && shape.leaves(run_.last_code)) {
     vars_.MenuKey = run_.last_code;
-    ToggleBarHighlight(selected);
+    toggle(selected);
   } else {
-    ToggleBarHighlight(selected);
-    UpdateBarStatus(selected);
-    vars_.MenuChoice = static_cast<int16_t>(selected);
+    toggle(selected);
+    update_status(selected);
+    vars_.MenuChoice = static_cast<int16_t>(vars_.MenuChoiceNumber);
     CallWithAttrKept(vars_.MenuStepProc);
   }
   RestoreCursor();

@@ -117,6 +117,19 @@ class MenuEngine {
  private:
   void RunMenuList();
   void RunMenuBar();
+  // What sets a list and a bar apart in the one selection loop.
+  struct MenuShape {
+    char key_style;                 // ReadMenuKey's style
+    uint8_t forward, back;          // the codes that move the highlight
+    bool (*leaves)(uint8_t code);   // codes that leave with the current choice
+    std::function<uint16_t(uint16_t from, bool forward)> step;  // the next choice, wrapping
+    void (MenuEngine::*toggle)(uint16_t pos);
+    void (MenuEngine::*update_status)(uint16_t pos);
+    bool list;
+  };
+  void RunSelection(const MenuShape& shape, uint16_t current);
+  uint16_t FirstWithHotKey(uint8_t key) const;
+  void ClearStatus();
 
   uint8_t ChoiceKey(uint16_t pos) const;
   void UpdateListStatus(uint16_t row);

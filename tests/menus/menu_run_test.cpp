@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "menus/menu_engine.h"
+#include "pc/bios_data_area.h"
+#include "pc/bios_services.h"
 #include "pc/key_codes.h"
 #include "tests/menus/menu_rig.h"
 
@@ -355,6 +357,41 @@ TEST(RunScreenMenu, CursorHiddenDuringTheMenuAndRestoredAfter) {
   rig.RunList();
   EXPECT_EQ(during, kHiddenCursor);
   EXPECT_EQ(rig.pc.PeekWord(pc::bda::At(pc::bda::kCursorShape)), shape);
+}
+
+// A list hides the cursor again after its first MenuStepProc, a bar after
+// each MenuHotKeyProc: what each step hook finds shows which.
+TEST(RunScreenMenu, CursorHiddenAgainAfterHooksByStyle) {
+  for (const bool list_style : {true, false}) {
+    SCOPED_TRACE(list_style ? "list" : "bar");
+    ListRig list;
+    BarRig bar;
+    MenuRig& rig = list_style ? static_cast<MenuRig&>(list) : bar;
+    const auto show_cursor = [&] {
+      pc::Registers r;
+      r.set_ah(pc::bios::video::kSetCursorShape);
+      r.cx = 0x0607;
+      rig.pc.Intr(pc::bios::kVideoInt, r);
+    };
+    std::vector<bool> hidden_at_step;
+    rig.vars.MenuHotKeys = std::string{char(0x3B)};  // F1
+    rig.vars.MenuStepProc = [&] {
+      hidden_at_step.push_back(rig.pc.PeekWord(pc::bda::At(pc::bda::kCursorShape)) == kHiddenCursor);
+      show_cursor();
+    };
+    rig.vars.MenuHotKeyProc = show_cursor;
+    rig.host.Type(keys::kF1);
+    rig.host.Type(list_style ? key::kDown : key::kRight);
+    rig.host.Type(key::kEsc);
+    if (list_style) {
+      list.RunList();
+    } else {
+      bar.RunBar();
+    }
+    const std::vector<bool> expected =
+        list_style ? std::vector<bool>{true, true, false} : std::vector<bool>{true, false, true};
+    EXPECT_EQ(hidden_at_step, expected);
+  }
 }
 
 TEST(RunScreenMenu, DerivedHighlightStaysOnTheSelection) {
