@@ -41,8 +41,9 @@ struct Profile {
   // where the multitasker's shadow buffer lies (else 9000:0000); it may name
   // the screen itself, as B800:0000;
   std::optional<FarPtr> shadow_buffer;
-  // what successive reads of the CGA status port 3DAh return, over and over
-  // (else 09h and 00h in turn: vertical retrace, then display active).
+  // what successive reads of the status port 3DAh return, over and over
+  // (else bit 0 on every other read and bit 3 with it on every twentieth:
+  // display enable and vertical retrace as a card gives them).
   std::vector<uint8_t> cga_status_cycle;
 };
 
