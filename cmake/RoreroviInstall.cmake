@@ -8,7 +8,7 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(RORE_TOOLKIT_LIBS rore_pc rore_video rore_sqz rore_screens rore_menus rore_input
+set(RORE_TOOLKIT_LIBS rore_cp437 rore_pc rore_video rore_sqz rore_screens rore_menus rore_input
     rore_scripted rore_terminal rore_host_choice)
 # The window host, where this build has it (SDL2 and zlib were found).
 set(RORE_WINDOW_BUILT FALSE)
