@@ -14,8 +14,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "pc/cp437.h"
 #include "host/terminal_text.h"
+#include "pc/cp437.h"
 #include "pc/key_codes.h"
 
 #ifndef NCURSES_WIDECHAR
