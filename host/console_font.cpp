@@ -4,7 +4,7 @@
 
 #include <unordered_map>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 namespace rore::host {
 namespace {
@@ -183,7 +183,7 @@ Cp437Font PickCp437(std::span<const PsfFont> fonts) {
     if (first.table.empty()) {
       if (code < first.count) glyph = std::span<const uint8_t>(first.glyphs).subspan(code * h, h);
     } else {
-      glyph = find(kCp437[code]);
+      glyph = find(pc::kCp437[code]);
       if (!glyph) glyph = find(kReplacement);
     }
     if (glyph) std::copy(glyph->begin(), glyph->end(), out.rows.begin() + static_cast<ptrdiff_t>(code * h));

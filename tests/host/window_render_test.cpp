@@ -7,9 +7,10 @@
 
 #include "config/program.h"
 #include "host/console_font.h"
-#include "host/cp437.h"
 #include "host/scripted_host.h"
 #include "host/window_render.h"
+#include "pc/bios_services.h"
+#include "pc/cp437.h"
 #include "pc/key_codes.h"
 #include "pc/machine.h"
 
@@ -37,7 +38,7 @@ std::optional<PsfFont> FontFile(const std::string& name) {
 void Int10(pc::Machine& pc, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
   pc::Registers r;
   r.ax = ax, r.bx = bx, r.cx = cx, r.dx = dx;
-  pc.Intr(0x10, r);
+  pc.Intr(pc::bios::kVideoInt, r);
 }
 
 pc::Profile ProfileOf(pc::Adapter adapter) {
@@ -110,7 +111,7 @@ TEST_F(WindowRenderTest, TheFormsFirstRowShowsTheFontsGlyphsInItsColours) {
   for (int col = 0; col < 80; ++col) {
     const auto [ch, attr] = first_row[static_cast<size_t>(col)];
     text += static_cast<char>(ch);
-    const auto glyph = file->GlyphOf(kCp437[ch]);
+    const auto glyph = file->GlyphOf(pc::kCp437[ch]);
     ASSERT_TRUE(glyph) << "code " << int(ch);
     ExpectCell(frame, cell, col, 0, *glyph, ch, PaletteColour(attr & 0x0F), PaletteColour((attr >> 4) & 0x07),
                "first row");
@@ -277,8 +278,8 @@ TEST_F(WindowRenderTest, FiftyAndFortyThreeRowsUseTheEightLineFont) {
     int rows;
     int cell_width;
   };
-  for (const Case& c : {Case{pc::Adapter::kVgaColor, 50, 9}, Case{pc::Adapter::kMcgaColor, 50, 8},
-                        Case{pc::Adapter::kEgaColor, 43, 8}}) {
+  // (The MCGA loads the 8x8 font without leaving its 25 rows.)
+  for (const Case& c : {Case{pc::Adapter::kVgaColor, 50, 9}, Case{pc::Adapter::kEgaColor, 43, 8}}) {
     pc::Machine pc(ProfileOf(c.adapter), host_);
     Int10(pc, 0x0003);
     Int10(pc, 0x1112);  // the 8x8 font
@@ -291,7 +292,7 @@ TEST_F(WindowRenderTest, FiftyAndFortyThreeRowsUseTheEightLineFont) {
     EXPECT_EQ(f.height, c.rows * 8 + 2 * kBorderDots);
     for (size_t i = 0; i < text.size(); ++i) {
       const uint8_t ch = static_cast<uint8_t>(text[i]);
-      const auto glyph = file->GlyphOf(kCp437[ch]);
+      const auto glyph = file->GlyphOf(pc::kCp437[ch]);
       ASSERT_TRUE(glyph);
       ExpectCell(f, CellSize{c.cell_width, 8}, 70 + static_cast<int>(i), c.rows - 1, *glyph, ch, 0xFFFFFF, 0x0000AA,
                  "last row of " + std::to_string(c.rows));
