@@ -23,10 +23,11 @@ static_assert(kAsciiLow.size() == 0x20 && kAsciiHigh.size() == 0x80);
 
 // Glyphs that the terminal's line-drawing set has (ncurses' ACS letters):
 // single and double lines alike as its single lines, shades as its
-// checkerboard, blocks as its solid block, dots as its bullet.
+// checkerboard, blocks as its solid block, dots as its bullet. Arrows stay
+// ASCII: the DEC line-drawing set has none, and terminals that list ACS
+// arrows in terminfo (screen, tmux) show them as a plain "-" or ".".
 constexpr std::pair<uint8_t, char> kAcsLetters[] = {
-    {0x04, '`'}, {0x07, '~'}, {0x10, '+'}, {0x11, ','}, {0x18, '-'}, {0x19, '.'}, {0x1A, '+'}, {0x1B, ','},
-    {0x1E, '-'}, {0x1F, '.'}, {0x9C, '}'}, {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'}, {0xB3, 'x'}, {0xB4, 'u'},
+    {0x04, '`'}, {0x07, '~'}, {0x9C, '}'}, {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'}, {0xB3, 'x'}, {0xB4, 'u'},
     {0xB5, 'u'}, {0xB6, 'u'}, {0xB7, 'k'}, {0xB8, 'k'}, {0xB9, 'u'}, {0xBA, 'x'}, {0xBB, 'k'}, {0xBC, 'j'},
     {0xBD, 'j'}, {0xBE, 'j'}, {0xBF, 'k'}, {0xC0, 'm'}, {0xC1, 'v'}, {0xC2, 'w'}, {0xC3, 't'}, {0xC4, 'q'},
     {0xC5, 'n'}, {0xC6, 't'}, {0xC7, 't'}, {0xC8, 'm'}, {0xC9, 'l'}, {0xCA, 'v'}, {0xCB, 'w'}, {0xCC, 't'},

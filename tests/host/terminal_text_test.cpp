@@ -57,8 +57,8 @@ TEST(TerminalTextTest, EveryGlyphHasAnAsciiStandIn) {
   const Case cases[] = {
       {0xDA, 'l', '+'}, {0xBF, 'k', '+'}, {0xC0, 'm', '+'}, {0xD9, 'j', '+'}, {0xC4, 'q', '-'},
       {0xB3, 'x', '|'}, {0xC3, 't', '+'}, {0xB4, 'u', '+'}, {0xC5, 'n', '+'}, {0xCD, 'q', '='},
-      {0xBA, 'x', '|'}, {0xC9, 'l', '+'}, {0xB1, 'a', '#'}, {0xDB, '0', '#'}, {0x18, '-', '^'},
-      {0x19, '.', 'v'}, {0xF0, 0, '='}, {0x82, 0, 'e'}, {0x01, 0, 'o'}, {0x00, 0, ' '}, {0xFF, 0, ' '},
+      {0xBA, 'x', '|'}, {0xC9, 'l', '+'}, {0xB1, 'a', '#'}, {0xDB, '0', '#'}, {0x18, 0, '^'},
+      {0x19, 0, 'v'}, {0xF0, 0, '='}, {0x82, 0, 'e'}, {0x01, 0, 'o'}, {0x00, 0, ' '}, {0xFF, 0, ' '},
   };
   for (const Case& c : cases) {
     const AsciiGlyph glyph = AsciiGlyphFor(c.code);
