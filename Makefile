@@ -37,14 +37,16 @@ fuzz:
 	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # `make bench`: a Release build in $(BENCH_BUILD), then one table of figures
-# (in-process rendering, and rorerovi beside dialog in a pseudo-terminal).
+# (in-process rendering, and rorerovi beside dialog and whiptail in a pseudo-terminal).
 BENCH_BUILD ?= build-bench
 # GCC 12 at -O3 reports a false -Wrestrict inside std::string's inlined copies.
 BENCH_CXXFLAGS ?= $(shell c++ --version 2>/dev/null | grep -q 'Free Software Foundation' && echo -Wno-error=restrict)
 bench:
-	@command -v dialog >/dev/null 2>&1 || apt-get install -y dialog >/dev/null 2>&1 || \
-	  { apt-get update >/dev/null 2>&1 && apt-get install -y dialog >/dev/null 2>&1; } || \
-	  echo "make bench: dialog could not be installed; the peer's column stays empty"
+	@for peer in dialog whiptail; do \
+	  command -v $$peer >/dev/null 2>&1 || apt-get install -y $$peer >/dev/null 2>&1 || \
+	  { apt-get update >/dev/null 2>&1 && apt-get install -y $$peer >/dev/null 2>&1; } || \
+	  echo "make bench: $$peer could not be installed; its column stays empty"; \
+	done
 	@test -f /usr/include/benchmark/benchmark.h || apt-get install -y libbenchmark-dev >/dev/null 2>&1 || \
 	  { apt-get update >/dev/null 2>&1 && apt-get install -y libbenchmark-dev >/dev/null 2>&1; } || true
 	@grep -qs 'RORE_BENCH:BOOL=ON' $(BENCH_BUILD)/CMakeCache.txt || cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \

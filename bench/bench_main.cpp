@@ -94,42 +94,75 @@ std::string Ratio(double ours, double theirs) {
   return Fmt("%.2f", ours / theirs);
 }
 
+// Rows of figures under a header, each column as wide as its widest entry.
 class Table {
  public:
-  void Section(const std::string& title) { lines_.push_back({title, "", "", "", "", true}); }
-  void Row(std::string figure, std::string ours, std::string peer, std::string ratio, std::string note = "") {
-    lines_.push_back({std::move(figure), std::move(ours), std::move(peer), std::move(ratio), std::move(note), false});
+  explicit Table(std::vector<std::string> header) : header_(std::move(header)) {}
+  void Section(const std::string& title) { lines_.push_back({{title}, true}); }
+  void Row(std::vector<std::string> cells) {
+    cells.resize(header_.size());
+    lines_.push_back({std::move(cells), false});
   }
   void Print() const {
-    std::printf("%-50s %-18s %-14s %-7s %s\n", "figure", "rorerovi", "dialog (peer)", "ratio", "ratio is");
-    std::printf("%s\n", std::string(132, '-').c_str());
+    std::vector<size_t> width(header_.size(), 0);
+    for (size_t c = 0; c < header_.size(); ++c) width[c] = header_[c].size();
     for (const Line& l : lines_) {
-      if (l.section) {
-        std::printf("%s\n", l.figure.c_str());
-      } else {
-        std::printf("  %-48s %-18s %-14s %-7s %s\n", l.figure.c_str(), l.ours.c_str(), l.peer.c_str(),
-                    l.ratio.c_str(), l.note.c_str());
-      }
+      if (l.section) continue;
+      for (size_t c = 0; c < l.cells.size(); ++c) width[c] = std::max(width[c], l.cells[c].size() + (c == 0 ? 2 : 0));
+    }
+    PrintCells(header_, width, "");
+    size_t total = 0;
+    for (const size_t w : width) total += w + 1;
+    std::printf("%s\n", std::string(total, '-').c_str());
+    for (const Line& l : lines_) {
+      if (l.section) std::printf("%s\n", l.cells[0].c_str());
+      else PrintCells(l.cells, width, "  ");
     }
   }
 
  private:
   struct Line {
-    std::string figure, ours, peer, ratio, note;
+    std::vector<std::string> cells;
     bool section;
   };
+  static void PrintCells(const std::vector<std::string>& cells, const std::vector<size_t>& width, const char* indent) {
+    std::string out = indent;
+    for (size_t c = 0; c < cells.size(); ++c) {
+      std::string cell = cells[c];
+      const size_t w = width[c] - (c == 0 ? std::string(indent).size() : 0);
+      if (c + 1 < cells.size()) cell.resize(std::max(w, cell.size()), ' ');
+      out += cell + (c + 1 < cells.size() ? " " : "");
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    std::printf("%s\n", out.c_str());
+  }
+  std::vector<std::string> header_;
   std::vector<Line> lines_;
 };
 
+// A goal of the program, met or not on this run.
+struct Goal {
+  std::string what;
+  bool met;
+  std::string measured;
+};
+
+std::string PerKey(const BytesFigure& f, const char* unit = "B/key") {
+  const double keys = static_cast<double>(std::max<uint64_t>(f.keys, 1));
+  return Fmt("%.0f ", static_cast<double>(f.bytes) / keys) + unit;
+}
+
 void AddBytesRow(Table& table, const std::string& what, const BytesFigure& f, const char* unit = "B/key") {
   const double keys = static_cast<double>(std::max<uint64_t>(f.keys, 1));
-  table.Row(what, Fmt("%.0f ", static_cast<double>(f.bytes) / keys) + unit, "", Fmt("%.2f", f.Ratio()),
-            Fmt("bytes sent / payload of %.0f ", static_cast<double>(f.payload) / keys) + unit + " (1 = the limit)");
+  std::string note = Fmt("payload %.0f ", static_cast<double>(f.payload) / keys) + unit;
+  if (!f.worst_key.empty()) note += Fmt("; worst key %.2f", f.worst_ratio) + " (" + f.worst_key + ")";
+  table.Row({what, PerKey(f, unit), "", "", Fmt("%.2f", f.Ratio()), "", "bytes / payload; " + note});
 }
 
 struct Options {
   std::string rorerovi;
   std::string dialog;
+  std::string whiptail;
   bool in_process = true;
   bool terminal = true;
   double min_time = 0.2;
@@ -137,9 +170,9 @@ struct Options {
 
 int Usage(std::FILE* to = stderr, int code = 2) {
   std::fprintf(to,
-               "usage: rore_bench --rorerovi PATH [--dialog PATH] [--in-process-only | --terminal-only]\n"
+               "usage: rore_bench --rorerovi PATH [--dialog PATH] [--whiptail PATH] [--in-process-only | --terminal-only]\n"
                "                  [--min-time SECONDS] [Google Benchmark flags]\n"
-               "Prints one table: in-process rendering figures, and rorerovi beside dialog in a pseudo-terminal.\n");
+               "Prints in-process rendering figures, and rorerovi beside dialog and whiptail in a pseudo-terminal.\n");
   return code;
 }
 
@@ -152,6 +185,7 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--rorerovi" && i + 1 < argc) options.rorerovi = argv[++i];
     else if (arg == "--dialog" && i + 1 < argc) options.dialog = argv[++i];
+    else if (arg == "--whiptail" && i + 1 < argc) options.whiptail = argv[++i];
     else if (arg == "--min-time" && i + 1 < argc) options.min_time = std::atof(argv[++i]);
     else if (arg == "--help" || arg == "-h") return Usage(stdout, 0);
     else if (arg == "--in-process-only") options.terminal = false;
@@ -161,8 +195,11 @@ int main(int argc, char** argv) {
   }
   if (options.terminal && options.rorerovi.empty()) return Usage();
   if (options.dialog.empty()) options.dialog = Find("dialog");
+  if (options.whiptail.empty()) options.whiptail = Find("whiptail");
 
-  Table table;
+  Table table({"figure", "rorerovi", "ratio", "ratio is"});
+  Table terminal({"figure", "rorerovi", "dialog", "whiptail", "x dialog", "x whiptail", "notes"});
+  std::vector<Goal> goals;
   std::vector<std::string> problems;
 
   if (options.in_process) {
@@ -183,24 +220,24 @@ int main(int argc, char** argv) {
       const auto show = get("ShowSqzScreen/" + info.name);
       const auto copy = get("BlockCopy/" + std::to_string(info.cells));
       if (!show) continue;
-      table.Row("ShowSqzScreen " + info.name + " (" + std::to_string(info.cells) + (info.window ? " cells, window)" : " cells, full)"),
-                Rate(show->items_per_second, "cells/s"), "", copy ? Fmt("%.1f", show->seconds / copy->seconds) : "-",
-                "time / one block copy of as many cells");
+      table.Row({"ShowSqzScreen " + info.name + " (" + std::to_string(info.cells) + (info.window ? " cells, window)" : " cells, full)"),
+                 Rate(show->items_per_second, "cells/s"), copy ? Fmt("%.1f", show->seconds / copy->seconds) : "-",
+                 "time / one block copy of as many cells"});
     }
     const auto copy_full = get("BlockCopy/2000");
     if (const auto push = get("PushPopWindow/full")) {
-      table.Row("PushWindow+PopWindow, full screen", Rate(push->items_per_second, "pairs/s"), "",
-                copy_full ? Fmt("%.1f", push->seconds / (2 * copy_full->seconds)) : "-",
-                "time / two block copies of 2000 cells");
+      table.Row({"PushWindow+PopWindow, full screen", Rate(push->items_per_second, "pairs/s"),
+                 copy_full ? Fmt("%.1f", push->seconds / (2 * copy_full->seconds)) : "-",
+                 "time / two block copies of 2000 cells"});
     }
     if (const auto lookup = get("PopLibMem/lookup")) {
-      table.Row("PopLibMem lookup, each library screen", Rate(lookup->items_per_second, "lookups/s"), "", "", "");
+      table.Row({"PopLibMem lookup, each library screen", Rate(lookup->items_per_second, "lookups/s")});
     }
     if (const auto miss = get("PopLibMem/miss")) {
-      table.Row("PopLibMem lookup, a name not in the library", Rate(miss->items_per_second, "lookups/s"), "", "", "");
+      table.Row({"PopLibMem lookup, a name not in the library", Rate(miss->items_per_second, "lookups/s")});
     }
     if (const auto draw = get("PopLibMem/draw")) {
-      table.Row("PopLibMem lookup and draw, each screen", Rate(draw->items_per_second, "screens/s"), "", "", "");
+      table.Row({"PopLibMem lookup and draw, each screen", Rate(draw->items_per_second, "screens/s")});
     }
   }
 
@@ -221,7 +258,7 @@ int main(int argc, char** argv) {
     }
     TerminalRun run;
     run.rorerovi = std::filesystem::absolute(options.rorerovi).string();
-    run.dialog = options.dialog;
+    run.peers = {{"dialog", options.dialog}, {"whiptail", options.whiptail}};
     run.work_dir = dir;
 
     // The payload figures rest on the screen model: check it against ncurses first.
@@ -233,67 +270,120 @@ int main(int argc, char** argv) {
     const ScriptFigures script = RunKeyScript(run);
     std::fprintf(stderr, "rore_bench: rorerovi as a whole process...\n");
     ProcessFigures ours = MeasureOurs(run);
-    std::fprintf(stderr, "rore_bench: dialog as a whole process...\n");
-    ProcessFigures peer = MeasurePeer(run);
-    std::fprintf(stderr, "rore_bench: starts of both...\n");
-    MeasureStarts(run, ours, peer);
+    std::vector<ProcessFigures> peers;
+    for (const Peer& peer : run.peers) {
+      std::fprintf(stderr, "rore_bench: %s as a whole process...\n", peer.name.c_str());
+      peers.push_back(MeasurePeer(run, peer));
+    }
+    std::fprintf(stderr, "rore_bench: starts of all three...\n");
+    std::vector<ProcessFigures> starts;
+    MeasureStarts(run, ours, starts);
+    for (size_t i = 0; i < peers.size(); ++i) {
+      peers[i].first_frame_ms = starts[i].first_frame_ms;
+      peers[i].first_frame_cpu_ms = starts[i].first_frame_cpu_ms;
+      peers[i].problems.insert(peers[i].problems.end(), starts[i].problems.begin(), starts[i].problems.end());
+    }
     std::filesystem::remove_all(dir, ec);
-    for (const std::vector<std::string>* list : std::array<const std::vector<std::string>*, 3>{
-             &script.problems, &ours.problems, &peer.problems}) {
-      problems.insert(problems.end(), list->begin(), list->end());
-    }
-    const bool have_peer = !run.dialog.empty() && peer.first_frame_ms > 0;
-    const auto peer_value = [have_peer](const std::string& text) { return have_peer ? text : std::string("-"); };
+    problems.insert(problems.end(), script.problems.begin(), script.problems.end());
+    problems.insert(problems.end(), ours.problems.begin(), ours.problems.end());
+    for (const ProcessFigures& p : peers) problems.insert(problems.end(), p.problems.begin(), p.problems.end());
+    const ProcessFigures& dialog = peers[0];
+    const ProcessFigures& whiptail = peers[1];
+    const bool have_dialog = !run.peers[0].path.empty() && dialog.first_frame_ms > 0;
+    const bool have_whiptail = !run.peers[1].path.empty() && whiptail.first_frame_ms > 0;
 
-    table.Section("Bytes to the terminal, rorerovi in an 80x25 xterm-256color pty, per key");
-    AddBytesRow(table, "whole script: first frame and " + std::to_string(script.whole.keys) + " keys", script.whole);
-    AddBytesRow(table, "200 x Down", script.downs);
-    AddBytesRow(table, "first frame", script.first_frame, "B");
-    AddBytesRow(table, "typical edit (Down Down Enter 7 0 Enter)", script.edit);
-    AddBytesRow(table, "F1, F2, F5 and the keys that close them", script.windows);
-    AddBytesRow(table, "End, n and the exit", script.end);
+    // One row: our figure, the peers' and the ratios ours / peer.
+    const auto row = [&](const std::string& what, const char* format, double o, double d, double w, const std::string& note) {
+      terminal.Row({what, Fmt(format, o), have_dialog ? Fmt(format, d) : "-", have_whiptail ? Fmt(format, w) : "-",
+                    have_dialog ? Ratio(o, d) : "-", have_whiptail ? Ratio(o, w) : "-", note});
+    };
+    const auto goal = [&goals](std::string what, bool known, bool met, std::string measured) {
+      goals.push_back({std::move(what), known && met, known ? std::move(measured) : measured + " (peer missing)"});
+    };
 
-    table.Section("Start and end (TLSET.CFG present)");
-    table.Row("start to first frame, median of " + std::to_string(run.starts) + " (ms)", Fmt("%.1f", ours.first_frame_ms),
-              peer_value(Fmt("%.1f", peer.first_frame_ms)), have_peer ? Ratio(ours.first_frame_ms, peer.first_frame_ms) : "-",
-              "ours / peer (peer: dialog --inputbox)");
-    table.Row("  CPU time used by then, median (ms)", Fmt("%.2f", ours.first_frame_cpu_ms),
-              peer_value(Fmt("%.2f", peer.first_frame_cpu_ms)),
-              have_peer ? Ratio(ours.first_frame_cpu_ms, peer.first_frame_cpu_ms) : "-", "ours / peer");
-    table.Row("End+n to exit (ms)", Fmt("%.1f", script.end_to_exit_ms), "", "", "");
-    table.Row("peak resident memory (MiB)", Fmt("%.1f", ours.peak_rss_mib), peer_value(Fmt("%.1f", peer.peak_rss_mib)),
-              have_peer ? Ratio(ours.peak_rss_mib, peer.peak_rss_mib) : "-", "ours / peer");
+    terminal.Section("Bytes to the terminal, in an 80x25 xterm-256color pty, per key (payload: changed cells + one cursor move)");
+    AddBytesRow(terminal, "whole script: first frame and " + std::to_string(script.whole.keys) + " keys", script.whole);
+    AddBytesRow(terminal, "200 x Down", script.downs);
+    AddBytesRow(terminal, "first frame", script.first_frame, "B");
+    AddBytesRow(terminal, "typical edit (Down Down Enter 7 0 Enter)", script.edit);
+    AddBytesRow(terminal, "F1, F2, F5 and the keys that close them", script.windows);
+    AddBytesRow(terminal, "End, n and the exit", script.end);
+    terminal.Row({"a Down or Up moving the bar of --menu, alone", "-", have_dialog ? PerKey(dialog.moving_keys) : "-",
+                  have_whiptail ? PerKey(whiptail.moving_keys) : "-", "", "",
+                  "peers' bytes / payload: dialog " + Fmt("%.2f", dialog.moving_keys.Ratio()) + ", whiptail " +
+                      Fmt("%.2f", whiptail.moving_keys.Ratio())});
 
-    table.Section("Answer time: from a key typed alone to the last byte drawn for it, median");
-    table.Row("Down on the form (ms)", Fmt("%.2f", script.down_answer_ms), peer_value(Fmt("%.2f", peer.down_answer_ms)),
-              have_peer ? Ratio(script.down_answer_ms, peer.down_answer_ms) : "-",
-              "ours / peer (peer: Down or Up in dialog --menu)");
-    table.Row("F1, F2, F5 opening their screen (ms)", Fmt("%.2f", script.open_answer_ms), "", "", "");
-    table.Row("the key that closes that screen (ms)", Fmt("%.2f", script.close_answer_ms), "", "", "");
+    terminal.Section("Start and end (TLSET.CFG present; peers: --inputbox)");
+    row("start to first frame, median of " + std::to_string(run.starts) + " (ms)", "%.2f", ours.first_frame_ms,
+        dialog.first_frame_ms, whiptail.first_frame_ms, "");
+    row("  CPU time used by then, median (ms)", "%.2f", ours.first_frame_cpu_ms, dialog.first_frame_cpu_ms,
+        whiptail.first_frame_cpu_ms, "");
+    terminal.Row({"End+n to exit (ms)", Fmt("%.2f", script.end_to_exit_ms)});
+    row("peak resident memory (MiB)", "%.2f", ours.peak_rss_mib, dialog.peak_rss_mib, whiptail.peak_rss_mib,
+        "peers: --menu through the flood");
 
-    table.Section("Cost per key: " + std::to_string(run.flood_keys) + " x Down as fast as the program reads them");
-    table.Row("CPU time per key (us)", Fmt("%.1f", ours.cpu_per_key_us), peer_value(Fmt("%.1f", peer.cpu_per_key_us)),
-              have_peer ? Ratio(ours.cpu_per_key_us, peer.cpu_per_key_us) : "-", "ours / peer (peer: dialog --menu, 13 items)");
-    table.Row("keys answered per second (wall clock)", Fmt("%.0f", ours.keys_per_second),
-              peer_value(Fmt("%.0f", peer.keys_per_second)),
-              have_peer ? Ratio(ours.keys_per_second, peer.keys_per_second) : "-", "ours / peer (above 1: ours faster)");
+    terminal.Section("Answer time: from a key typed alone to the last byte drawn for it, median");
+    row("Down on the form (ms)", "%.3f", script.down_answer_ms, dialog.down_answer_ms, whiptail.down_answer_ms,
+        "peers: Down or Up in --menu");
+    terminal.Row({"F1, F2, F5 opening their screen (ms)", Fmt("%.3f", script.open_answer_ms)});
+    terminal.Row({"the key that closes that screen (ms)", Fmt("%.3f", script.close_answer_ms)});
 
-    table.Section("Idle cost: CPU time while waiting for a key");
-    table.Row(Fmt("form waiting, over %.0f s (ms)", ours.idle_seconds), Fmt("%.1f", ours.idle_cpu_ms),
-              peer_value(Fmt("%.1f", peer.idle_cpu_ms)), have_peer ? Ratio(ours.idle_cpu_ms, peer.idle_cpu_ms) : "-",
-              "ours / peer (target 0 ms)");
+    terminal.Section("Cost per key: " + std::to_string(run.flood_keys) + " x Down as fast as the program reads them");
+    row("CPU time per key (us)", "%.2f", ours.cpu_per_key_us, dialog.cpu_per_key_us, whiptail.cpu_per_key_us,
+        "peers: --menu, 13 items");
+    row("keys answered per second (wall clock)", "%.0f", ours.keys_per_second, dialog.keys_per_second,
+        whiptail.keys_per_second, "above 1: ours faster");
+
+    terminal.Section("Idle cost: CPU time while waiting for a key");
+    row(Fmt("form waiting, over %.0f s (ms)", ours.idle_seconds), "%.2f", ours.idle_cpu_ms, dialog.idle_cpu_ms,
+        whiptail.idle_cpu_ms, "peers: --menu waiting");
     if (ours.idle_in_window_cpu_ms) {
-      table.Row(Fmt("help screen waiting, over %.0f s (ms)", ours.idle_seconds), Fmt("%.1f", *ours.idle_in_window_cpu_ms),
-                "", "", "");
+      terminal.Row({Fmt("help screen waiting, over %.0f s (ms)", ours.idle_seconds), Fmt("%.2f", *ours.idle_in_window_cpu_ms),
+                    "", "", "", "", "the PC program polls the keyboard there"});
     }
+
+    goal("first complete frame <= 0.8 x whiptail's", have_whiptail,
+         ours.first_frame_ms <= 0.8 * whiptail.first_frame_ms, Fmt("%.2f x", ours.first_frame_ms / whiptail.first_frame_ms));
+    goal("CPU to the first frame <= whiptail's", have_whiptail, ours.first_frame_cpu_ms <= whiptail.first_frame_cpu_ms,
+         Fmt("%.2f x", ours.first_frame_cpu_ms / whiptail.first_frame_cpu_ms));
+    BytesFigure keys;  // every key of the script that draws a frame of ours (not the exit)
+    for (const BytesFigure* part : {&script.edit, &script.downs, &script.windows, &script.end}) {
+      if (part->worst_ratio > keys.worst_ratio) {
+        keys.worst_ratio = part->worst_ratio;
+        keys.worst_key = part->worst_key;
+      }
+    }
+    goal("bytes per key <= 1.3 x payload, each key of the script", script.downs.keys > 0, keys.worst_ratio <= 1.3,
+         Fmt("worst %.2f x", keys.worst_ratio) + " (" + keys.worst_key + ")");
+    bool lost = false;
+    for (const std::string& p : ours.problems) lost = lost || p.find("keys were lost") != std::string::npos;
+    goal(std::to_string(run.flood_keys) + " Downs at once, none lost", ours.keys > 0, !lost,
+         lost ? std::string("keys lost") : std::string("none lost"));
+    goal("CPU per key in the burst <= 0.5 x whiptail's", have_whiptail,
+         ours.cpu_per_key_us <= 0.5 * whiptail.cpu_per_key_us, Fmt("%.2f x", ours.cpu_per_key_us / whiptail.cpu_per_key_us));
+    goal("peak resident memory <= dialog's", have_dialog, ours.peak_rss_mib <= dialog.peak_rss_mib,
+         Fmt("%.2f x", ours.peak_rss_mib / dialog.peak_rss_mib));
+    // CPU time comes in nanoseconds; 0 as printed to two places.
+    goal("idle CPU 0 while the form waits", ours.idle_seconds > 0, ours.idle_cpu_ms < 0.005,
+         Fmt("%.3f ms", ours.idle_cpu_ms) + Fmt(" over %.0f s", ours.idle_seconds));
+    goal("closing F1/F2/F5 < 1 ms", script.windows.keys > 0, script.close_answer_ms < 1.0,
+         Fmt("%.3f ms", script.close_answer_ms));
   }
 
   std::printf("\nrorerovi benchmarks: one run on %s, %ld cores\n", CpuModel().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
   std::printf(
-      "How to read: each row is one figure measured in this run; \"ratio\" compares it as its last column says: "
-      "rendering to a plain block copy (1 = the limit), terminal bytes to the payload of changed cells "
-      "(1 = the limit), whole-process figures ours/peer (below 1: ours costs less).\n\n");
-  table.Print();
+      "How to read: each row is one figure measured in this run. Rendering: time against a plain block copy "
+      "(1 = the limit). Terminal: bytes against the payload (1 = the limit), and \"x dialog\", \"x whiptail\" "
+      "= ours / peer (below 1: ours costs less).\n\n");
+  if (options.in_process) table.Print();
+  if (options.terminal) {
+    if (options.in_process) std::printf("\n");
+    terminal.Print();
+    std::printf("\nGoals on this run:\n");
+    for (const Goal& g : goals) {
+      std::printf("  %-9s %-55s %s\n", g.met ? "met" : "NOT MET", g.what.c_str(), g.measured.c_str());
+    }
+  }
   if (!problems.empty()) {
     std::printf("\nProblems seen during the run:\n");
     for (const std::string& p : problems) std::printf("  - %s\n", p.c_str());

@@ -75,20 +75,40 @@ std::unique_ptr<PtySession> StartAndWait(const PtyCommand& command, std::string_
   return session;
 }
 
+// The least a key's answer carries: the changed cells and, when anything
+// changed, one absolute move of the cursor to where it rests.
+uint64_t KeyPayload(const std::vector<Cell>& before, int row0, int col0, const PtySession& session) {
+  const VtScreen& now = session.screen();
+  const uint64_t cells = VtScreen::Payload(before, now.cells());
+  if (cells == 0 && row0 == now.cursor_row() && col0 == now.cursor_col()) return 0;
+  const std::string move = "\x1b[" + std::to_string(now.cursor_row() + 1) + ";" + std::to_string(now.cursor_col() + 1) + "H";
+  return cells + move.size();
+}
+
+void AddKey(BytesFigure& figure, uint64_t bytes, uint64_t payload, const char* what) {
+  figure.keys += 1;
+  figure.bytes += bytes;
+  figure.payload += payload;
+  const double ratio = payload > 0 ? static_cast<double>(bytes) / static_cast<double>(payload) : 0.0;
+  if (ratio > figure.worst_ratio) {
+    figure.worst_ratio = ratio;
+    figure.worst_key = what;
+  }
+}
+
 // Types one key and waits until it is answered; adds its bytes and payload,
 // and the time from the key to the last byte drawn for it.
 void Step(PtySession& session, const std::function<void()>& type, BytesFigure& figure,
           std::vector<std::string>& problems, const char* what, std::vector<double>* answers = nullptr) {
   const std::vector<Cell> before = session.screen().cells();
+  const int row0 = session.screen().cursor_row(), col0 = session.screen().cursor_col();
   const uint64_t bytes = session.output_bytes();
   const Clock::time_point typed = Clock::now();
   type();
   if (!session.Settle(kQuietMs, kPollingQuietMs, kKeyTimeoutMs)) {
     problems.push_back(std::string("no answer to ") + what + " within 5 s");
   }
-  figure.keys += 1;
-  figure.bytes += session.output_bytes() - bytes;
-  figure.payload += VtScreen::Payload(before, session.screen().cells());
+  AddKey(figure, session.output_bytes() - bytes, KeyPayload(before, row0, col0, session), what);
   if (answers != nullptr && session.output_bytes() > bytes) answers->push_back(Ms(session.last_output() - typed));
 }
 
@@ -96,6 +116,10 @@ void Add(BytesFigure& total, const BytesFigure& part) {
   total.keys += part.keys;
   total.bytes += part.bytes;
   total.payload += part.payload;
+  if (part.worst_ratio > total.worst_ratio) {
+    total.worst_ratio = part.worst_ratio;
+    total.worst_key = part.worst_key;
+  }
 }
 
 // Types `count` Downs as fast as the program takes them, keeping no more than
@@ -162,31 +186,38 @@ std::vector<std::string> TerminalEnvironment(const std::string& home) {
   return env;
 }
 
-void MeasureStarts(const TerminalRun& run, ProcessFigures& ours, ProcessFigures& peer) {
-  const PtyCommand form = Command({run.rorerovi}, run.work_dir);
-  const PtyCommand inputbox = Command({run.dialog, "--inputbox", kPeerPrompt, "8", "40", "QE.EXE"}, run.work_dir);
-  std::vector<double> our_starts, peer_starts, our_cpu, peer_cpu;
-  // Taken in turns, so that a change in the machine's load falls on both.
+void MeasureStarts(const TerminalRun& run, ProcessFigures& ours, std::vector<ProcessFigures>& peers) {
+  struct Subject {
+    PtyCommand command;
+    const char* text;  // shows once the first frame is complete
+    ProcessFigures* figures;
+    std::vector<double> starts, cpu;
+  };
+  std::vector<Subject> subjects;
+  subjects.push_back({Command({run.rorerovi}, run.work_dir), kFormTitle, &ours, {}, {}});
+  peers.resize(run.peers.size());
+  for (size_t i = 0; i < run.peers.size(); ++i) {
+    if (run.peers[i].path.empty()) continue;
+    subjects.push_back({Command({run.peers[i].path, "--inputbox", kPeerPrompt, "8", "40", "QE.EXE"}, run.work_dir),
+                        kPeerPrompt, &peers[i], {}, {}});
+  }
+  // Taken in turns, so that a change in the machine's load falls on all.
   for (int i = 0; i < run.starts; ++i) {
-    double ms = 0, cpu_ms = 0;
-    if (std::unique_ptr<PtySession> s = StartAndWait(form, kFormTitle, ms, ours.problems, &cpu_ms)) {
-      our_starts.push_back(ms);
-      our_cpu.push_back(cpu_ms);
-      s->Type(Key::kEnd);  // nothing changed: End leaves at once
-      if (!s->WaitExit(kExitTimeoutMs)) ours.problems.push_back("rorerovi: End did not end an unchanged run");
-    }
-    if (run.dialog.empty()) continue;
-    if (std::unique_ptr<PtySession> s = StartAndWait(inputbox, kPeerPrompt, ms, peer.problems, &cpu_ms)) {
-      peer_starts.push_back(ms);
-      peer_cpu.push_back(cpu_ms);
-      s->Type(Key::kEnter);
-      if (!s->WaitExit(kExitTimeoutMs)) peer.problems.push_back("dialog --inputbox did not end on Enter");
+    for (Subject& subject : subjects) {
+      double ms = 0, cpu_ms = 0;
+      std::unique_ptr<PtySession> s = StartAndWait(subject.command, subject.text, ms, subject.figures->problems, &cpu_ms);
+      if (!s) continue;
+      subject.starts.push_back(ms);
+      subject.cpu.push_back(cpu_ms);
+      // Unchanged, End leaves rorerovi at once; Enter ends an input box.
+      s->Type(subject.figures == &ours ? Key::kEnd : Key::kEnter);
+      if (!s->WaitExit(kExitTimeoutMs)) subject.figures->problems.push_back(subject.command.argv[0] + " did not end");
     }
   }
-  ours.first_frame_ms = Median(our_starts);
-  peer.first_frame_ms = Median(peer_starts);
-  ours.first_frame_cpu_ms = Median(our_cpu);
-  peer.first_frame_cpu_ms = Median(peer_cpu);
+  for (Subject& subject : subjects) {
+    subject.figures->first_frame_ms = Median(subject.starts);
+    subject.figures->first_frame_cpu_ms = Median(subject.cpu);
+  }
 }
 
 ScriptFigures RunKeyScript(const TerminalRun& run) {
@@ -194,7 +225,9 @@ ScriptFigures RunKeyScript(const TerminalRun& run) {
   double start_ms = 0;
   std::unique_ptr<PtySession> s = StartAndWait(Command({run.rorerovi}, run.work_dir), kFormTitle, start_ms, f.problems);
   if (!s) return f;
-  f.first_frame = {1, s->output_bytes(), VtScreen::Payload(VtScreen(80, 25).cells(), s->screen().cells())};
+  f.first_frame.keys = 1;
+  f.first_frame.bytes = s->output_bytes();
+  f.first_frame.payload = VtScreen::Payload(VtScreen(80, 25).cells(), s->screen().cells());
   PtySession& session = *s;
   const auto key = [&session](Key k) { return [&session, k] { session.Type(k); }; };
   const auto text = [&session](const char* t) { return [&session, t] { session.Type(t); }; };
@@ -230,6 +263,7 @@ ScriptFigures RunKeyScript(const TerminalRun& run) {
   Step(session, key(Key::kEnd), f.end, f.problems, "End");
   if (!session.screen().Contains(kSavePrompt)) f.problems.push_back("End did not show the save prompt");
   const std::vector<Cell> before = session.screen().cells();
+  const int row0 = session.screen().cursor_row(), col0 = session.screen().cursor_col();
   const uint64_t bytes = session.output_bytes();
   const Clock::time_point typed = Clock::now();
   session.Type("n");
@@ -238,9 +272,11 @@ ScriptFigures RunKeyScript(const TerminalRun& run) {
   } else {
     f.end_to_exit_ms = Ms(session.exit_time() - typed);
   }
+  // The way out puts the shell's screen back: not a frame of ours, so not
+  // weighed against the goal for each key.
   f.end.keys += 1;
   f.end.bytes += session.output_bytes() - bytes;
-  f.end.payload += VtScreen::Payload(before, session.screen().cells());
+  f.end.payload += KeyPayload(before, row0, col0, session);
 
   Add(f.whole, f.first_frame);
   Add(f.whole, f.edit);
@@ -288,13 +324,13 @@ ProcessFigures MeasureOurs(const TerminalRun& run) {
   return f;
 }
 
-ProcessFigures MeasurePeer(const TerminalRun& run) {
+ProcessFigures MeasurePeer(const TerminalRun& run, const Peer& peer) {
   ProcessFigures f;
-  if (run.dialog.empty()) {
-    f.problems.push_back("dialog is not installed");
+  if (peer.path.empty()) {
+    f.problems.push_back(peer.name + " is not installed");
     return f;
   }
-  std::vector<std::string> menu = {run.dialog, "--menu", kPeerMenuText, "20", "50", "13"};
+  std::vector<std::string> menu = {peer.path, "--menu", kPeerMenuText, "22", "50", "13"};
   for (int i = 1; i <= kFormRowCount; ++i) {
     menu.push_back(std::to_string(i));
     menu.push_back("Setting number " + std::to_string(i));
@@ -305,20 +341,19 @@ ProcessFigures MeasurePeer(const TerminalRun& run) {
   f.idle_seconds = run.idle_ms / 1000.0;
   f.idle_cpu_ms = IdleCpuMs(*s, run.idle_ms);
   // One key at a time, Down and Up in turns so that every key moves the bar.
-  BytesFigure ignored;
   std::vector<double> answers;
   for (int i = 0; i < kAnswerSamples; ++i) {
     const Key k = i % 2 == 0 ? Key::kDown : Key::kUp;
-    Step(*s, [&s, k] { s->Type(k); }, ignored, f.problems, "Down or Up", &answers);
+    Step(*s, [&s, k] { s->Type(k); }, f.moving_keys, f.problems, i % 2 == 0 ? "Down" : "Up", &answers);
   }
   f.down_answer_ms = Median(answers);
   double cpu_ms = 0, wall_ms = 0;
-  if (!Flood(*s, run.flood_keys, cpu_ms, wall_ms)) f.problems.push_back(run.dialog + ": the Downs were not all read within 60 s");
+  if (!Flood(*s, run.flood_keys, cpu_ms, wall_ms)) f.problems.push_back(peer.name + ": the Downs were not all read within 60 s");
   f.keys = run.flood_keys;
   f.cpu_per_key_us = cpu_ms * 1000.0 / static_cast<double>(run.flood_keys);
   f.keys_per_second = wall_ms > 0 ? static_cast<double>(run.flood_keys) * 1000.0 / wall_ms : 0;
   s->Type(Key::kEnter);
-  if (!s->WaitExit(kExitTimeoutMs)) f.problems.push_back("dialog --menu did not end on Enter");
+  if (!s->WaitExit(kExitTimeoutMs)) f.problems.push_back(peer.name + " --menu did not end on Enter");
   f.peak_rss_mib = PeakRssMib(*s);
   return f;
 }

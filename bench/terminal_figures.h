@@ -7,11 +7,16 @@
 namespace rore::bench {
 
 // What a program sent to the terminal for a stretch of keys, against the
-// payload: the UTF-8 bytes of the cells that changed on the screen.
+// payload: the UTF-8 bytes of the cells that changed on the screen and, when
+// anything changed, one cursor move (ESC [ row ; col H) to where the cursor
+// rests.
 struct BytesFigure {
   uint64_t keys = 0;
   uint64_t bytes = 0;
   uint64_t payload = 0;
+  // The key that sent the most for its payload, and that ratio.
+  double worst_ratio = 0;
+  std::string worst_key;
   double Ratio() const { return payload == 0 ? 0.0 : static_cast<double>(bytes) / static_cast<double>(payload); }
 };
 
@@ -43,14 +48,22 @@ struct ProcessFigures {
   double idle_seconds = 0;
   double peak_rss_mib = 0;
   double down_answer_ms = 0;   // peer: median time from a Down (or Up) typed alone to its last byte
+  BytesFigure moving_keys;     // peer: the Downs and Ups typed alone
   uint64_t keys = 0;
   std::optional<double> idle_in_window_cpu_ms;  // rorerovi: while the help screen shows
   std::vector<std::string> problems;
 };
 
+// A peer: a dialog-box program that takes the same options (dialog, whiptail);
+// its --menu of 13 items, 22 rows high, leaves room for the prompt in both.
+struct Peer {
+  std::string name;
+  std::string path;  // empty when it is not installed
+};
+
 struct TerminalRun {
   std::string rorerovi;  // path of the program
-  std::string dialog;    // path of the peer; empty when it is not installed
+  std::vector<Peer> peers;
   std::string work_dir;  // a directory holding TLSET.CFG
   int starts = 7;
   uint64_t flood_keys = 10000;
@@ -58,11 +71,12 @@ struct TerminalRun {
 };
 
 ScriptFigures RunKeyScript(const TerminalRun& run);
-// Start to first frame, median over run.starts starts of each program.
-void MeasureStarts(const TerminalRun& run, ProcessFigures& ours, ProcessFigures& peer);
+// Start to first frame, median over run.starts starts of each program; `peers`
+// in the order of run.peers.
+void MeasureStarts(const TerminalRun& run, ProcessFigures& ours, std::vector<ProcessFigures>& peers);
 // Idle cost, cost per key and peak memory.
 ProcessFigures MeasureOurs(const TerminalRun& run);
-ProcessFigures MeasurePeer(const TerminalRun& run);
+ProcessFigures MeasurePeer(const TerminalRun& run, const Peer& peer);
 
 // The environment both programs get: an xterm-256color terminal in a UTF-8 locale.
 std::vector<std::string> TerminalEnvironment(const std::string& home);
