@@ -225,6 +225,17 @@ std::optional<uint64_t> PtySession::BytesRead() const {
   return std::nullopt;
 }
 
+std::optional<uint64_t> PtySession::PeakRssKib() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string name;
+  while (status >> name) {
+    uint64_t kib = 0;
+    if (name == "VmHWM:" && status >> kib) return kib;
+    status.ignore(1 << 20, '\n');
+  }
+  return std::nullopt;
+}
+
 uint64_t PtySession::CpuNs() const {
   if (exited_) return final_cpu_ns_;
   if (have_cpu_clock_) {

@@ -75,6 +75,10 @@ class PtySession {
   std::optional<uint64_t> BytesRead() const;
   // The command's CPU time so far (user and system), in nanoseconds.
   uint64_t CpuNs() const;
+  // The command's peak resident memory so far in KiB (VmHWM), taken while it
+  // runs: the rusage of its exit also counts the memory of the forked
+  // process it was before exec, here a copy of the benchmark itself.
+  std::optional<uint64_t> PeakRssKib() const;
   // Blocked in a read, poll or select that waits with no timeout.
   std::optional<bool> BlockedForever() const;
 

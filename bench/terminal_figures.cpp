@@ -14,6 +14,7 @@ constexpr const char* kFormTitle = "ROREROVI Ver 1.01  The Tovar Lister Configur
 constexpr const char* kSavePrompt = "Save? (Y/n)";
 constexpr const char* kPeerPrompt = "Name of the editor:";
 constexpr const char* kPeerMenuText = "Pick a setting:";
+constexpr const char* kFloorText = "floor probe ready";
 
 constexpr int kStartTimeoutMs = 10000;
 // A key is answered when the program has read it, written nothing for
@@ -171,7 +172,11 @@ double IdleCpuMs(PtySession& session, int ms) {
   return static_cast<double>(session.CpuNs() - cpu0) / 1e6;
 }
 
-double PeakRssMib(const PtySession& session) { return static_cast<double>(session.usage().ru_maxrss) / 1024.0; }
+// Taken just before the program is told to end, after everything it does here.
+double PeakRssMib(const PtySession& session) {
+  const std::optional<uint64_t> kib = session.PeakRssKib();
+  return static_cast<double>(kib ? *kib : 0) / 1024.0;
+}
 
 }  // namespace
 
@@ -186,7 +191,8 @@ std::vector<std::string> TerminalEnvironment(const std::string& home) {
   return env;
 }
 
-void MeasureStarts(const TerminalRun& run, ProcessFigures& ours, std::vector<ProcessFigures>& peers) {
+void MeasureStarts(const TerminalRun& run, ProcessFigures& ours, std::vector<ProcessFigures>& peers,
+                   ProcessFigures& floor) {
   struct Subject {
     PtyCommand command;
     const char* text;  // shows once the first frame is complete
@@ -201,6 +207,7 @@ void MeasureStarts(const TerminalRun& run, ProcessFigures& ours, std::vector<Pro
     subjects.push_back({Command({run.peers[i].path, "--inputbox", kPeerPrompt, "8", "40", "QE.EXE"}, run.work_dir),
                         kPeerPrompt, &peers[i], {}, {}});
   }
+  if (!run.floor_probe.empty()) subjects.push_back({Command({run.floor_probe}, run.work_dir), kFloorText, &floor, {}, {}});
   // Taken in turns, so that a change in the machine's load falls on all.
   for (int i = 0; i < run.starts; ++i) {
     for (Subject& subject : subjects) {
@@ -315,12 +322,12 @@ ProcessFigures MeasureOurs(const TerminalRun& run) {
   s->Type("a");
   s->Settle(kQuietMs, kPollingQuietMs, kKeyTimeoutMs);
 
+  f.peak_rss_mib = PeakRssMib(*s);
   s->Type(Key::kEnd);
   if (!s->WaitExit(kExitTimeoutMs)) {
     s->Type("n");
     if (!s->WaitExit(kExitTimeoutMs)) f.problems.push_back("rorerovi did not end after End");
   }
-  f.peak_rss_mib = PeakRssMib(*s);
   return f;
 }
 
@@ -352,9 +359,9 @@ ProcessFigures MeasurePeer(const TerminalRun& run, const Peer& peer) {
   f.keys = run.flood_keys;
   f.cpu_per_key_us = cpu_ms * 1000.0 / static_cast<double>(run.flood_keys);
   f.keys_per_second = wall_ms > 0 ? static_cast<double>(run.flood_keys) * 1000.0 / wall_ms : 0;
+  f.peak_rss_mib = PeakRssMib(*s);
   s->Type(Key::kEnter);
   if (!s->WaitExit(kExitTimeoutMs)) f.problems.push_back(peer.name + " --menu did not end on Enter");
-  f.peak_rss_mib = PeakRssMib(*s);
   return f;
 }
 

@@ -64,6 +64,7 @@ struct Peer {
 struct TerminalRun {
   std::string rorerovi;  // path of the program
   std::vector<Peer> peers;
+  std::string floor_probe;  // a tiny static program; empty when it is not there
   std::string work_dir;  // a directory holding TLSET.CFG
   int starts = 7;
   uint64_t flood_keys = 10000;
@@ -73,7 +74,9 @@ struct TerminalRun {
 ScriptFigures RunKeyScript(const TerminalRun& run);
 // Start to first frame, median over run.starts starts of each program; `peers`
 // in the order of run.peers.
-void MeasureStarts(const TerminalRun& run, ProcessFigures& ours, std::vector<ProcessFigures>& peers);
+// `floor`: the tiny static program's start, the least any start can take.
+void MeasureStarts(const TerminalRun& run, ProcessFigures& ours, std::vector<ProcessFigures>& peers,
+                   ProcessFigures& floor);
 // Idle cost, cost per key and peak memory.
 ProcessFigures MeasureOurs(const TerminalRun& run);
 ProcessFigures MeasurePeer(const TerminalRun& run, const Peer& peer);
