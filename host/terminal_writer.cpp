@@ -10,16 +10,23 @@ namespace {
 constexpr int kMinErase = 10;
 constexpr int kMinEraseToEnd = 4;
 
+// The foreground erased cells take differs between terminals.
+constexpr int8_t kUnknownFg = -2;
+
 constexpr uint8_t kShowsOnBlank = TermCell::kUnderline | TermCell::kReverse;
 
 // A blank shows only its background, unless it is underlined or reversed.
 bool IsPlainBlank(const TermCell& c) { return c.glyph == U' ' && (c.flags & kShowsOnBlank) == 0; }
 
+// A cell an erase leaves as it should be: a blank with no renditions.
+bool IsErased(const TermCell& c) { return c.glyph == U' ' && c.flags == 0; }
+
 // Two cells look alike: the same glyph and renditions, and the same
-// foreground unless it cannot be seen.
-bool SameLook(const TermCell& a, const TermCell& b) {
+// foreground unless it cannot be seen. Under the cursor it can: many
+// terminals draw a block cursor in the colours of the cell.
+bool SameLook(const TermCell& a, const TermCell& b, bool under_cursor = false) {
   if (a.glyph != b.glyph || a.bg != b.bg || a.flags != b.flags) return false;
-  return a.fg == b.fg || IsPlainBlank(a);
+  return a.fg == b.fg || (!under_cursor && IsPlainBlank(a));
 }
 
 void AppendNumber(std::string& out, int n) {
@@ -104,6 +111,7 @@ void TerminalWriter::MoveTo(std::string& out, int row, int col) {
     AppendNumber(best, col + 1);
   }
   best += 'H';
+  std::string rewrite;  // the cells between, when written again
   if (row_ >= 0 && col_ >= 0) {
     const auto consider = [&best](std::string candidate) {
       if (candidate.size() < best.size()) best = std::move(candidate);
@@ -120,10 +128,13 @@ void TerminalWriter::MoveTo(std::string& out, int row, int col) {
         for (int c = col_; fits && c < col && again.size() < s.size(); ++c) {
           const TermCell& cell = wanted_[Index(row, c)];
           fits = SameLook(cell, shown_[Index(row, c)]) && cell.bg == pen_.bg && cell.flags == pen_.flags &&
-                 (cell.fg == pen_.fg || IsPlainBlank(cell));
+                 (cell.fg == pen_.fg || (IsPlainBlank(cell) && !(row == cursor_row_ && c == cursor_col_)));
           AppendUtf8(again, cell.glyph);
         }
-        if (fits && again.size() < s.size()) s = std::move(again);
+        if (fits && again.size() < s.size()) {
+          s = again;
+          rewrite = std::move(again);
+        }
       } else {
         AppendCsi(s, col_ - col, 'D');
       }
@@ -139,14 +150,21 @@ void TerminalWriter::MoveTo(std::string& out, int row, int col) {
       consider("\r\n");
     }
   }
+  if (!rewrite.empty() && best == rewrite) {
+    // They went out in the foreground in force.
+    for (int c = col_; c < col; ++c) shown_[Index(row, c)].fg = pen_.fg;
+  }
   out += best;
   row_ = row;
   col_ = col;
 }
 
 void TerminalWriter::SetStyle(std::string& out, const TermCell& cell) {
-  // The foreground of a plain blank cannot be seen: keep the one in force.
-  const int fg = IsPlainBlank(cell) && pen_known_ ? pen_.fg : cell.fg;
+  // The foreground of a plain blank cannot be seen: keep the one in force,
+  // or after a reset the default.
+  const bool any_fg = IsPlainBlank(cell) && pen_known_ && !(row_ == cursor_row_ && col_ == cursor_col_);
+  const bool reset = !pen_known_ || (pen_.flags & ~cell.flags) != 0;
+  const int fg = !any_fg ? cell.fg : reset ? -1 : pen_.fg;
   std::string params;
   const auto add = [&params](int n) {
     if (!params.empty()) params += ';';
@@ -162,7 +180,7 @@ void TerminalWriter::SetStyle(std::string& out, const TermCell& cell) {
     if (!params.empty()) params += ';';
     AppendColor(params, color, base);
   };
-  if (!pen_known_ || (pen_.flags & ~cell.flags) != 0) {
+  if (reset) {
     // A rendition goes off only with all of them: start from nothing.
     params = "0";
     add_flags(cell.flags);
@@ -189,7 +207,7 @@ int TerminalWriter::BlankRun(int row, int col) const {
   int n = 0;
   while (col + n < columns_) {
     const TermCell& cell = wanted_[Index(row, col + n)];
-    if (!IsPlainBlank(cell) || cell.bg != first.bg) break;
+    if (!IsErased(cell) || cell.bg != first.bg) break;
     ++n;
   }
   return n;
@@ -200,30 +218,36 @@ void TerminalWriter::WriteCell(std::string& out, int row, int col) {
   MoveTo(out, row, col);
   SetStyle(out, cell);
   AppendUtf8(out, cell.glyph);
-  shown_[Index(row, col)] = cell;
+  shown_[Index(row, col)] = pen_;
+  shown_[Index(row, col)].glyph = cell.glyph;
   // Past the last column the cursor waits to wrap: where it is depends on the terminal.
   if (++col_ >= columns_) row_ = col_ = -1;
 }
 
 std::string TerminalWriter::Flush(int cursor_row, int cursor_col) {
   std::string out;
+  const bool cursor_inside = cursor_row >= 0 && cursor_row < rows_ && cursor_col >= 0 && cursor_col < columns_;
+  cursor_row_ = cursor_inside ? cursor_row : -1;
+  cursor_col_ = cursor_inside ? cursor_col : -1;
   for (int row = 0; row < rows_; ++row) {
     for (int col = 0; col < columns_;) {
       const size_t i = Index(row, col);
-      if (SameLook(shown_[i], wanted_[i])) {
+      if (SameLook(shown_[i], wanted_[i], row == cursor_row_ && col == cursor_col_)) {
         ++col;
         continue;
       }
-      if (abilities_.erase_chars && IsPlainBlank(wanted_[i])) {
-        const int n = BlankRun(row, col);
+      if (abilities_.erase_chars && IsErased(wanted_[i])) {
+        int n = BlankRun(row, col);
+        // The cell under the cursor is written, with its foreground.
+        if (row == cursor_row_ && col <= cursor_col_ && cursor_col_ < col + n) n = cursor_col_ - col;
         const bool to_end = col + n == columns_;
         if (n >= (to_end ? kMinEraseToEnd : kMinErase)) {
           MoveTo(out, row, col);
           SetStyle(out, wanted_[i]);
           if (to_end) out += "\x1b[K";
           else AppendCsi(out, n, 'X');
-          // Erased cells take the background in force and the default foreground.
-          for (int c = col; c < col + n; ++c) shown_[Index(row, c)] = {U' ', -1, wanted_[i].bg, 0};
+          // Erased cells take the background in force.
+          for (int c = col; c < col + n; ++c) shown_[Index(row, c)] = {U' ', kUnknownFg, wanted_[i].bg, 0};
           col += n;
           continue;
         }
@@ -232,9 +256,7 @@ std::string TerminalWriter::Flush(int cursor_row, int cursor_col) {
       ++col;
     }
   }
-  if (cursor_row >= 0 && cursor_row < rows_ && cursor_col >= 0 && cursor_col < columns_) {
-    MoveTo(out, cursor_row, cursor_col);
-  }
+  if (cursor_inside) MoveTo(out, cursor_row, cursor_col);
   return out;
 }
 

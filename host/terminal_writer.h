@@ -54,8 +54,8 @@ class TerminalWriter {
   void MoveTo(std::string& out, int row, int col);
   void SetStyle(std::string& out, const TermCell& cell);
   void WriteCell(std::string& out, int row, int col);
-  // The columns of `row` from `col` on that are blanks of one style, up to
-  // the first cell that is already shown as it should be.
+  // How many cells of `row` from `col` on are blanks with no renditions on
+  // the background of the first.
   int BlankRun(int row, int col) const;
 
   int columns_;
@@ -65,6 +65,7 @@ class TerminalWriter {
   std::vector<TermCell> wanted_;  // the next frame
   bool dirty_ = false;
   int row_ = -1, col_ = -1;  // the cursor; -1: not known
+  int cursor_row_ = -1, cursor_col_ = -1;  // where this flush leaves it; -1: hidden
   TermCell pen_{};           // the renditions in force (glyph unused)
   bool pen_known_ = false;
 };

@@ -82,9 +82,14 @@ bool ShowsFormAt(const PaneScreen& s, int left, int top) {
 }
 bool ShowsForm(const PaneScreen& s) { return ShowsFormAt(s, 1, 1); }
 
+// The foreground of a plain blank cannot be seen, and the program leaves it
+// to whatever is cheapest to send (except under the cursor).
 void ExpectColors(const PaneScreen& s, int col, int row, int length, int fg, int bg, const std::string& what) {
   for (int c = col; c < col + length; ++c) {
-    EXPECT_EQ(s.At(c, row).fg, fg) << what << " at column " << c << ", row " << row;
+    const PaneCell& cell = s.At(c, row);
+    if (!(cell.ch == U' ' && !cell.underline && !cell.reverse)) {
+      EXPECT_EQ(cell.fg, fg) << what << " at column " << c << ", row " << row;
+    }
     EXPECT_EQ(s.At(c, row).bg, bg) << what << " at column " << c << ", row " << row;
   }
 }
