@@ -66,7 +66,7 @@ struct TerminalRun {
   std::vector<Peer> peers;
   std::string floor_probe;  // a tiny static program; empty when it is not there
   std::string work_dir;  // a directory holding TLSET.CFG
-  int starts = 7;
+  int starts = 21;  // starts are short and the load varies: many, in turns
   uint64_t flood_keys = 10000;
   int idle_ms = 3000;
 };
