@@ -37,6 +37,27 @@ bool LocaleIsUtf8() {
   return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+// Whether the terminal takes the sequences TerminalWriter sends, as its
+// terminfo entry says: ECMA-48 cursor moves and SGR colours, and automatic
+// margins that wrap late.
+std::optional<WriterAbilities> WriterFits(ColorDepth depth) {
+  const auto is = [](const char* name, std::string_view bytes, int a = 0, int b = 0) {
+    const char* cap = tigetstr(name);
+    if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) return false;
+    const char* out = tiparm(cap, a, b);
+    return out != nullptr && bytes == out;
+  };
+  if (tigetflag("am") <= 0 || tigetflag("xenl") <= 0 || !is("cup", "\x1b[5;10H", 4, 9)) return std::nullopt;
+  if (!is("bold", "\x1b[1m") || !is("rev", "\x1b[7m") || !is("smul", "\x1b[4m") || !is("blink", "\x1b[5m"))
+    return std::nullopt;
+  if (depth != ColorDepth::kNone && (!is("setaf", "\x1b[31m", 1) || !is("setab", "\x1b[41m", 1))) return std::nullopt;
+  if (depth == ColorDepth::kSixteen && (!is("setaf", "\x1b[91m", 9) || !is("setab", "\x1b[101m", 9)))
+    return std::nullopt;
+  WriterAbilities abilities;
+  abilities.erase_chars = tigetflag("bce") > 0 && is("ech", "\x1b[7X", 7) && is("el", "\x1b[K");
+  return abilities;
+}
+
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -141,6 +162,13 @@ bool TerminalHost::Start(std::string& error) {
   }
   depth_ = plan.depth;
   pairs_ = PairTable(plan);
+  // The writer draws code page 437 as UTF-8 only.
+  if (utf8_) {
+    if (const std::optional<WriterAbilities> abilities = WriterFits(depth_)) {
+      writer_.emplace(COLS, LINES, *abilities);
+      leaveok(stdscr, TRUE);  // the writer places the cursor
+    }
+  }
   guard_->SetResetSequence(ResetSequence());
   Emit(caps_.paste_on);
   erase();
@@ -157,7 +185,8 @@ std::string TerminalHost::ResetSequence() const {
 void TerminalHost::Close() {
   if (!open_) return;
   open_ = false;
-  Emit(caps_.own_cursor + caps_.paste_off);
+  // The writer's colours are still in force; ncurses does not know of them.
+  Emit((writer_ ? caps_.reset_attrs : std::string()) + caps_.own_cursor + caps_.paste_off);
   endwin();
   if (!caps_.alternate_screen()) Emit(caps_.clear);
   // Exactly the modes found at the start, whatever ncurses made of them.
@@ -314,6 +343,15 @@ void TerminalHost::Draw(pc::Machine& pc) {
   if (full) {
     erase();
     cells_.assign(count, 0);
+    if (writer_ && !frame_valid_) {
+      // What the terminal shows is not known: ncurses clears it and the writer
+      // draws on that. Otherwise the writer sends only what differs from what
+      // it drew before.
+      clearok(curscr, TRUE);
+      wnoutrefresh(stdscr);
+      doupdate();
+      writer_->Cleared(cols, lines);
+    }
   }
   if (full || screen.border != shown_.border) DrawSurround(screen, window);
 
@@ -342,11 +380,20 @@ void TerminalHost::Draw(pc::Machine& pc) {
   window_ = window;
   frame_valid_ = true;
   if (look != CursorLook::kHidden) wmove(stdscr, window.top + cursor_row - window.first_row, window.left + cursor_col);
+  writer_cursor_row_ = look != CursorLook::kHidden ? window.top + cursor_row - window.first_row : -1;
+  writer_cursor_col_ = look != CursorLook::kHidden ? window.left + cursor_col : -1;
   SetCursorLook(look);
   Present();
 }
 
 void TerminalHost::PutGlyph(int y, int x, uint8_t code, unsigned attrs, int fg, int bg) {
+  if (writer_) {
+    const uint8_t flags = ((attrs & A_BOLD) ? TermCell::kBold : 0) | ((attrs & A_BLINK) ? TermCell::kBlink : 0) |
+                          ((attrs & A_UNDERLINE) ? TermCell::kUnderline : 0) |
+                          ((attrs & A_REVERSE) ? TermCell::kReverse : 0);
+    writer_->Put(y, x, {pc::kCp437[code], static_cast<int8_t>(fg), static_cast<int8_t>(bg), flags});
+    return;
+  }
   wchar_t glyph[2] = {static_cast<wchar_t>(pc::kCp437[code]), L'\0'};
   if (!utf8_) {
     // No byte above 7Fh: the terminal's line drawing, or the closest ASCII.
@@ -400,6 +447,10 @@ void TerminalHost::DrawSizeNotice(const pc::TextScreen& screen) {
   int lines = 0, cols = 0;
   getmaxyx(stdscr, lines, cols);
   erase();
+  if (writer_) {
+    clearok(curscr, TRUE);  // ncurses does not know what the writer drew
+    writer_cursor_row_ = writer_cursor_col_ = -1;
+  }
   const std::vector<std::string> notice = SizeNotice(
       options_.name, screen.columns, std::min<int>(screen.rows, kMinTerminalRows), cols, lines);
   for (size_t i = 0; i < notice.size() && static_cast<int>(i) < lines; ++i)
@@ -429,6 +480,9 @@ void TerminalHost::Present() {
   // The cells and the cursor's place go out through ncurses, which writes
   // them before doupdate returns; the cursor's style follows on the same
   // terminal, so the frame is whole before the next key is read.
+  // With the writer, its cells and cursor go first; ncurses then sends only
+  // the cursor's visibility (or the size notice).
+  if (writer_) Emit(writer_->Flush(writer_cursor_row_, writer_cursor_col_));
   wnoutrefresh(stdscr);
   doupdate();
   Emit(frame_controls_);

@@ -14,6 +14,7 @@
 #include "host/terminal_caps.h"
 #include "host/terminal_signals.h"
 #include "host/terminal_style.h"
+#include "host/terminal_writer.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 
@@ -120,6 +121,11 @@ class TerminalHost : public pc::Host {
   std::vector<uint16_t> cells_;  // character low byte, attribute high byte
   std::optional<CursorLook> cursor_look_;
   std::string frame_controls_;  // sequences that go out after the frame's cells
+  // Frames go out through this writer where the terminal speaks its
+  // sequences (ncurses then only clears, and sets the cursor's visibility);
+  // through ncurses' own updates otherwise.
+  std::optional<TerminalWriter> writer_;
+  int writer_cursor_row_ = -1, writer_cursor_col_ = -1;  // -1: hidden
 
   KeyStream input_;
   uint64_t last_read_ = 0;     // when bytes last came from the terminal
