@@ -3,10 +3,51 @@
 #ifdef RORE_WINDOW_HOST
 #include "host/window_run.h"
 #endif
+#ifdef RORE_WINDOW_PROGRAM
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#endif
 
 namespace rore::host {
 namespace {
 constexpr std::string_view kScreenshot = "--screenshot";
+
+#ifdef RORE_WINDOW_PROGRAM
+// The program with the window host, beside this one's own executable (never
+// looked for on PATH).
+std::string WindowProgram() {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return {};
+  std::string path(self, static_cast<size_t>(n));
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  path.resize(slash + 1);
+  path += RORE_WINDOW_PROGRAM;
+  return access(path.c_str(), X_OK) == 0 ? path : std::string();
+}
+
+// Replaces this process with the window program, given this one's arguments
+// and environment; returns only when that fails.
+void ExecWindowProgram(const std::string& path) {
+  std::ifstream file("/proc/self/cmdline", std::ios::binary);
+  const std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<char*> argv;
+  for (size_t at = 0; at < cmdline.size();) {
+    const size_t end = cmdline.find('\0', at);
+    if (end == std::string::npos) break;
+    argv.push_back(const_cast<char*>(cmdline.c_str() + at));
+    at = end + 1;
+  }
+  if (argv.empty()) return;
+  argv.push_back(nullptr);
+  execv(path.c_str(), argv.data());
+}
+#endif
 }  // namespace
 
 HostChoice TakeHostChoice(std::vector<std::string_view>& args, const char* host_env) {
@@ -48,6 +89,8 @@ HostChoice TakeHostChoice(std::vector<std::string_view>& args, const char* host_
 bool WindowHostBuilt() {
 #ifdef RORE_WINDOW_HOST
   return true;
+#elif defined(RORE_WINDOW_PROGRAM)
+  return !WindowProgram().empty();
 #else
   return false;
 #endif
@@ -59,6 +102,13 @@ int RunInChosenHost(std::string_view name, const HostChoice& choice,
 #ifdef RORE_WINDOW_HOST
   return RunInWindow(name, WindowRunOptions{choice.screenshot}, program);
 #else
+#ifdef RORE_WINDOW_PROGRAM
+  if (const std::string path = WindowProgram(); !path.empty()) {
+    ExecWindowProgram(path);
+    PrintLine(stderr, std::string(name) + ": " + path + " cannot be started: " + std::strerror(errno));
+    return 2;
+  }
+#endif
   PrintLine(stderr, std::string(name) + ": this build has no window host (it needs SDL2: libsdl2-dev)");
   return 2;
 #endif
