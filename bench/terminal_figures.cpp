@@ -1,6 +1,7 @@
 #include "bench/terminal_figures.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -26,10 +27,10 @@ constexpr int kPollingQuietMs = 300;
 constexpr int kKeyTimeoutMs = 5000;
 constexpr int kAnswerSamples = 40;
 constexpr int kExitTimeoutMs = 5000;
-// Downs typed ahead of the program: few enough that the terminal host's own
-// queue of typed keys (256) never overflows, many enough that it never waits.
-constexpr size_t kTypeAhead = 128;
-constexpr size_t kTopUpBelow = 96;
+// A burst is typed all at once: the whole count goes to the terminal as fast
+// as it takes bytes, whatever the program has read so far.
+constexpr size_t kTypeAhead = SIZE_MAX;
+constexpr size_t kTopUpBelow = SIZE_MAX;
 // How often the typist looks whether the program took more keys.
 constexpr std::chrono::microseconds kTypistPoll{100};
 constexpr int kFloodTimeoutMs = 60000;
@@ -123,7 +124,7 @@ void Add(BytesFigure& total, const BytesFigure& part) {
   }
 }
 
-// Types `count` Downs as fast as the program takes them, keeping no more than
+// Types `count` Downs as fast as the terminal takes them, with no more than
 // kTypeAhead of them typed and not yet read by the program. The CPU time and
 // wall time used.
 bool Flood(PtySession& session, uint64_t count, double& cpu_ms, double& wall_ms) {
