@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -25,6 +26,10 @@ namespace rore::host::test {
 namespace {
 
 const std::string kBinary = RORE_BINARY;
+// The pane's shell starts the program through a link in its own directory, so
+// the command line it echoes is as short wherever the checkout lies.
+const std::string kLinked = "./rorerovi";
+void LinkProgram(const TempDir& dir) { std::filesystem::create_symlink(kBinary, dir / "rorerovi"); }
 const std::string kTitle = "ROREROVI Ver 1.01  The Tovar Lister Configuration Program";
 
 // ANSI colour numbers as the terminal shows the PC's colours.
@@ -98,16 +103,19 @@ class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(TmuxSession::TmuxPath().empty()) << "tmux is not installed (.ci/run installs it)";
+    LinkProgram(dir_);
   }
-  // A shell in the pane; PATH leads nowhere, so TLSET.CFG is only looked for here.
+  // A shell in the pane with a prompt of its own; PATH leads nowhere, so
+  // TLSET.CFG is only looked for here.
   std::vector<std::string> ProgramEnv(const std::string& sound = "off") const {
-    return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=" + dir_ / "nowhere", "RORE_ADAPTER=vga", "RORE_SOUND=" + sound};
+    return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=" + dir_ / "nowhere", "PS1=$ ", "ENV=", "RORE_ADAPTER=vga",
+            "RORE_SOUND=" + sound};
   }
   // Starts the program from the pane's shell; the shell reports its exit code as "rc=N".
   void StartProgram(TmuxSession& tmux) {
     PaneScreen s;
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-    tmux.Send({kBinary + "; echo rc=$?"}, true);
+    tmux.Send({kLinked + "; echo rc=$?"}, true);
     tmux.Send({"Enter"});
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
   }
@@ -120,7 +128,7 @@ class TerminalTest : public ::testing::Test {
   }
   // A plain POSIX shell in the pane, to look at the terminal after the program.
   std::vector<std::string> ShellEnv() const {
-    return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "ENV=", "RORE_SOUND=off"};
+    return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "PS1=$ ", "ENV=", "RORE_SOUND=off"};
   }
   TempDir dir_;
 };
@@ -582,7 +590,7 @@ TEST_F(TerminalTest, AnUnreadableSettingsFileEndsWithItsReport) {
   ASSERT_TRUE(tmux.started());
   PaneScreen s;
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-  tmux.Send({kBinary + "; echo rc=$?"}, true);
+  tmux.Send({kLinked + "; echo rc=$?"}, true);
   tmux.Send({"Enter"});
   int rc_row = 0;
   ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
@@ -598,6 +606,7 @@ TEST_F(TerminalTest, TonesRingTheBellUnlessSoundIsOff) {
   for (const std::string sound : {"on", "off"}) {
     SCOPED_TRACE("RORE_SOUND=" + sound);
     TempDir dir;
+    LinkProgram(dir);
     TmuxSession tmux(dir.path(), ProgramEnv(sound), {"/bin/sh"});
     ASSERT_TRUE(tmux.started());
     ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
@@ -621,7 +630,7 @@ class TerminalRestoreTest : public TerminalTest {
     std::ofstream(dir_ / "TLSET.CFG", std::ios::binary) << Record(kDefaultColors);
     PaneScreen s;
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-    tmux.Send({"stty -g > before.txt; sh -c 'echo $$ > pid; exec " + kBinary + "'"}, true);
+    tmux.Send({"stty -g > before.txt; sh -c 'echo $$ > pid; exec " + kLinked + "'"}, true);
     tmux.Send({"Enter"});
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
     *pid = std::stoi(ReadFile(dir_ / "pid"));
