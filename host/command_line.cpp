@@ -98,7 +98,8 @@ CommandLine UsageError(std::string error) {
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   CommandLine line;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
+    // -h is the one short option, another name for --help.
+    const std::string_view arg = args[i] == "-h" ? std::string_view("--help") : args[i];
     const size_t eq = arg.find('=');
     const std::string_view name = arg.substr(0, eq);
     const Option* option = FindOption(name);
@@ -226,7 +227,7 @@ std::string UsageText() {
   return "usage: rorerovi [--file PATH] [--window] [--screenshot FILE.png]\n"
          "       rorerovi [--file PATH] --where | --list [--json] | --get NAME\n"
          "       rorerovi [--file PATH] [--reset] [--set NAME=VALUE]...\n"
-         "       rorerovi --help | --version\n";
+         "       rorerovi -h | --help | --version\n";
 }
 
 std::string UsageErrorLine(const CommandLine& line) {
@@ -272,7 +273,7 @@ std::string HelpText() {
          "                    border, blink, cursor, speaker), not in this terminal\n"
          "  --screenshot FILE.png  the window's picture, once the form is up (Print\n"
          "                    Screen writes it again)\n"
-         "  --help, --version\n"
+         "  -h, --help, --version\n"
          "\n"
          "Examples:\n"
          "  rorerovi --file /srv/tl/TLSET.CFG         the form on that file\n"
