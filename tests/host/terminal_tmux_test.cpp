@@ -300,12 +300,13 @@ TEST_F(TerminalTest, KeysTypedBehindTheSizeNoticeNeverReachTheProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.leave);
     TempDir dir;
+    LinkProgram(dir);
     std::ofstream(dir / "TLSET.CFG", std::ios::binary) << Record(kDefaultColors);
     TmuxSession tmux(dir.path(), ProgramEnv(), {"/bin/sh"});
     ASSERT_TRUE(tmux.started());
     PaneScreen s;
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-    tmux.Send({kBinary + " 2>err.txt; echo rc=$?"}, true);
+    tmux.Send({kLinked + " 2>err.txt; echo rc=$?"}, true);
     tmux.Send({"Enter"});
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
     tmux.Resize(79, 24);
@@ -379,13 +380,14 @@ TEST_F(TerminalTest, ALargerTerminalCentresTheScreenInItsBorder) {
   for (const std::string adapter : {"vga", "mda"}) {
     SCOPED_TRACE(adapter);
     TempDir dir;
+    LinkProgram(dir);
     std::vector<std::string> env = ProgramEnv();
     env.push_back("RORE_ADAPTER=" + adapter);
     TmuxSession tmux(dir.path(), env, {"/bin/sh"}, 120, 40);
     ASSERT_TRUE(tmux.started());
     PaneScreen s;
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-    tmux.Send({kBinary + "; echo rc=$?"}, true);
+    tmux.Send({kLinked + "; echo rc=$?"}, true);
     tmux.Send({"Enter"});
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", [](const PaneScreen& p) { return ShowsFormAt(p, 21, 8); }, &s));
     EXPECT_EQ(tmux.Format("#{cursor_x},#{cursor_y}"), "58,9");
@@ -401,11 +403,12 @@ TEST_F(TerminalTest, WithoutAnAlternateScreenTheClosingLineComesOnACleanScreen) 
   for (const std::string term : {"linux", "vt100"}) {
     SCOPED_TRACE(term);
     TempDir dir;
+    LinkProgram(dir);
     TmuxSession tmux(dir.path(), ProgramEnv(), {"/bin/sh"});
     ASSERT_TRUE(tmux.started());
     PaneScreen s;
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-    tmux.Send({"echo earlier; TERM=" + term + " " + kBinary + "; echo rc=$?"}, true);
+    tmux.Send({"echo earlier; TERM=" + term + " " + kLinked + "; echo rc=$?"}, true);
     tmux.Send({"Enter"});
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
     tmux.Send({"End"});
@@ -423,12 +426,13 @@ TEST_F(TerminalTest, ATerminalThatCannotPlaceItsCursorIsRefusedBeforeAnythingIsD
   for (const std::string term : {"TERM=dumb", "-u TERM"}) {
     SCOPED_TRACE(term);
     TempDir dir;
+    LinkProgram(dir);
     TmuxSession tmux(dir.path(), ProgramEnv(), {"/bin/sh"});
     ASSERT_TRUE(tmux.started());
     PaneScreen s;
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
     tmux.PipeOutput(dir / "raw.out");
-    tmux.Send({"env " + term + " " + kBinary + " 2>err.txt; echo rc=$?"}, true);
+    tmux.Send({"env " + term + " " + kLinked + " 2>err.txt; echo rc=$?"}, true);
     tmux.Send({"Enter"});
     int rc_row = 0;
     ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
@@ -449,7 +453,7 @@ TEST_F(TerminalTest, OutsideUtf8NoByteAbove7FhReachesTheTerminal) {
   PaneScreen s;
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
   tmux.PipeOutput(dir_ / "raw.out");
-  tmux.Send({kBinary + "; echo rc=$?"}, true);
+  tmux.Send({kLinked + "; echo rc=$?"}, true);
   tmux.Send({"Enter"});
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", [](const PaneScreen& p) { return p.Find(1, "ROREROVI Ver 1.01") == 12; }, &s));
   // The help screen, the chart and the preview, by a word of their frames.
@@ -485,7 +489,7 @@ TEST_F(TerminalTest, EightColoursAndSixtyFourPairsShowTheWholeChart) {
   ASSERT_TRUE(tmux.started());
   PaneScreen s;
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-  tmux.Send({"TERM=xterm " + kBinary + "; echo rc=$?"}, true);
+  tmux.Send({"TERM=xterm " + kLinked + "; echo rc=$?"}, true);
   tmux.Send({"Enter"});
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
   tmux.Send({"F2"});
@@ -541,7 +545,7 @@ TEST_F(TerminalTest, InsertModeShowsItsBlockCursorAtOnce) {
   PaneScreen s;
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
   tmux.PipeOutput(dir_ / "raw.out");
-  tmux.Send({kBinary + " >out.txt; echo rc=$?"}, true);
+  tmux.Send({kLinked + " >out.txt; echo rc=$?"}, true);
   tmux.Send({"Enter"});
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
   tmux.SendRepeated("Down", 8);
@@ -713,7 +717,7 @@ TEST_F(TerminalTest, SuspendAndResumeInBashKeepTheShellsLines) {
   tmux.Send({"echo line-one; echo line-two"}, true);
   tmux.Send({"Enter"});
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the lines", [](const PaneScreen& p) { return RowStartingWith(p, "line-two") != 0; }, &s));
-  tmux.Send({kBinary}, true);
+  tmux.Send({kLinked}, true);
   tmux.Send({"Enter"});
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
   tmux.Send({"C-z"});
