@@ -765,7 +765,7 @@ TEST_F(TerminalTest, AClosingLineThatCannotBeWrittenIsAFailure) {
   ASSERT_TRUE(tmux.started());
   PaneScreen s;
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-  tmux.Send({kBinary + " >/dev/full; echo rc=$?"}, true);
+  tmux.Send({kLinked + " >/dev/full; echo rc=$?"}, true);
   tmux.Send({"Enter"});
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
   tmux.Send({"End"});
