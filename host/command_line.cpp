@@ -21,7 +21,14 @@ std::string Lower(std::string_view text) {
 }
 
 // An argument as an error line quotes it, with control characters escaped.
-std::string Quoted(std::string_view arg) { return "\"" + Printable(arg) + "\""; }
+// (Appended in turn: GCC 12 at -O3 reports a false -Wrestrict for
+// "literal" + std::string.)
+std::string Quoted(std::string_view arg) {
+  std::string text = "\"";
+  text += Printable(arg);
+  text += '"';
+  return text;
+}
 
 struct Option {
   std::string_view name;
