@@ -10,11 +10,22 @@ all: configure
 configure:
 	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
-run: all
+# The program only: no test is built, and GoogleTest is not needed.
+run: configure
+	cmake --build $(BUILD) --target rorerovi
 	./$(BUILD)/rorerovi
 
-test: all
-	cd $(BUILD) && ctest --output-on-failure -j2
+# Every test, with warnings as errors; a short summary when they all pass,
+# the output of each failing test when some fail. The build is configured
+# again when it lacks the tests or warnings as errors (after `make run`
+# without GoogleTest, say).
+test:
+	@grep -qs 'RORE_WERROR:BOOL=ON' $(BUILD)/CMakeCache.txt && test -f $(BUILD)/tests/CTestTestfile.cmake || \
+	  cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DRORE_WERROR=ON -DRORE_TESTS=ON
+	@test -f $(BUILD)/tests/CTestTestfile.cmake || \
+	  { echo "make test: GoogleTest was not found; install libgtest-dev (.ci/run does)"; exit 1; }
+	cmake --build $(BUILD)
+	@scripts/run_tests.sh $(BUILD) -j2
 
 clean:
 	rm -rf $(BUILD)
@@ -22,9 +33,9 @@ clean:
 # `make asan`: every test built with AddressSanitizer and UBSan, then run.
 ASAN_BUILD ?= build-asan
 asan:
-	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DRORE_SANITIZE=ON
+	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DRORE_SANITIZE=ON -DRORE_WERROR=ON
 	cmake --build $(ASAN_BUILD)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j2
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 scripts/run_tests.sh $(ASAN_BUILD) -j2
 
 # `make fuzz`: every libFuzzer target (clang, ASan, UBSan) for FUZZ_SECONDS each.
 FUZZ_BUILD ?= build-fuzz
@@ -39,8 +50,6 @@ fuzz:
 # `make bench`: a Release build in $(BENCH_BUILD), then one table of figures
 # (in-process rendering, and rorerovi beside dialog and whiptail in a pseudo-terminal).
 BENCH_BUILD ?= build-bench
-# GCC 12 at -O3 reports a false -Wrestrict inside std::string's inlined copies.
-BENCH_CXXFLAGS ?= $(shell c++ --version 2>/dev/null | grep -q 'Free Software Foundation' && echo -Wno-error=restrict)
 bench:
 	@for peer in dialog whiptail; do \
 	  command -v $$peer >/dev/null 2>&1 || apt-get install -y $$peer >/dev/null 2>&1 || \
@@ -50,6 +59,6 @@ bench:
 	@test -f /usr/include/benchmark/benchmark.h || apt-get install -y libbenchmark-dev >/dev/null 2>&1 || \
 	  { apt-get update >/dev/null 2>&1 && apt-get install -y libbenchmark-dev >/dev/null 2>&1; } || true
 	@grep -qs 'RORE_BENCH:BOOL=ON' $(BENCH_BUILD)/CMakeCache.txt || cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \
-	  -DRORE_TESTS=OFF -DRORE_BENCH=ON -DCMAKE_CXX_FLAGS="$(BENCH_CXXFLAGS)"
+	  -DRORE_TESTS=OFF -DRORE_BENCH=ON
 	cmake --build $(BENCH_BUILD) --target rorerovi rore_bench -j 2
 	./$(BENCH_BUILD)/bench/rore_bench --rorerovi $(BENCH_BUILD)/rorerovi

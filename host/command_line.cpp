@@ -21,7 +21,14 @@ std::string Lower(std::string_view text) {
 }
 
 // An argument as an error line quotes it, with control characters escaped.
-std::string Quoted(std::string_view arg) { return "\"" + Printable(arg) + "\""; }
+// (Appended in turn: GCC 12 at -O3 reports a false -Wrestrict for
+// "literal" + std::string.)
+std::string Quoted(std::string_view arg) {
+  std::string text = "\"";
+  text += Printable(arg);
+  text += '"';
+  return text;
+}
 
 struct Option {
   std::string_view name;
@@ -98,7 +105,8 @@ CommandLine UsageError(std::string error) {
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   CommandLine line;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
+    // -h is the one short option, another name for --help.
+    const std::string_view arg = args[i] == "-h" ? std::string_view("--help") : args[i];
     const size_t eq = arg.find('=');
     const std::string_view name = arg.substr(0, eq);
     const Option* option = FindOption(name);
@@ -226,7 +234,7 @@ std::string UsageText() {
   return "usage: rorerovi [--file PATH] [--window] [--screenshot FILE.png]\n"
          "       rorerovi [--file PATH] --where | --list [--json] | --get NAME\n"
          "       rorerovi [--file PATH] [--reset] [--set NAME=VALUE]...\n"
-         "       rorerovi --help | --version\n";
+         "       rorerovi -h | --help | --version\n";
 }
 
 std::string UsageErrorLine(const CommandLine& line) {
@@ -272,7 +280,7 @@ std::string HelpText() {
          "                    border, blink, cursor, speaker), not in this terminal\n"
          "  --screenshot FILE.png  the window's picture, once the form is up (Print\n"
          "                    Screen writes it again)\n"
-         "  --help, --version\n"
+         "  -h, --help, --version\n"
          "\n"
          "Examples:\n"
          "  rorerovi --file /srv/tl/TLSET.CFG         the form on that file\n"

@@ -105,8 +105,11 @@ class SettingsCommand {
   const config::SettingField* FindField(std::string_view name) {
     const config::SettingField* field = config::FindSettingField(name);
     if (field == nullptr) {
-      Refuse("\"" + Printable(name) + "\" is not a field; the fields are " +
-             config::SettingFieldNames());
+      std::string message = "\"";  // appended in turn: see Quoted in command_line.cpp
+      message += Printable(name);
+      message += "\" is not a field; the fields are ";
+      message += config::SettingFieldNames();
+      Refuse(message);
     }
     return field;
   }

@@ -16,9 +16,14 @@
 
 #include "pc/cp437.h"
 #include "screens/lib_format.h"
+#include "screens/screen_library.h"
 #include "tools/builtin_sources.h"
 #include "tools/screen_source.h"
 #include "tools/text_dump.h"
+
+#ifndef RORE_VERSION
+#define RORE_VERSION "unknown"
+#endif
 
 namespace rore::tools {
 namespace {
@@ -36,8 +41,19 @@ constexpr std::string_view kUsage =
     "       sqzlib cpp OUT.cpp FUNCTION [SRC...]\n"
     "                                           build a library as a C++ source defining\n"
     "                                           std::span<const uint8_t> FUNCTION()\n"
+    "       sqzlib -h | --help | --version\n"
     "FILE is a screen library, or a screen source when its name ends in .scr; without\n"
     "FILE or SRC, the library built into rorerovi is used.\n";
+
+constexpr std::string_view kHelp =
+    "\n"
+    "NAME is looked up as rorerovi looks up its screens: its first eight characters\n"
+    "in upper case (code page 437, accented letters too), so \"cfgmain\" finds\n"
+    "CFGMAIN. show draws in the screen's colours when standard output is a\n"
+    "terminal, and plain characters otherwise.\n"
+    "\n"
+    "Exit codes: 0 done; 1 a file that cannot be read, written or used, or a\n"
+    "screen that is not there; 2 a command line that is not understood.\n";
 
 // No library can be larger than its 6-digit size field; a source is text of
 // at most a hundred screens.
@@ -282,14 +298,9 @@ std::optional<FoundScreen> FindScreen(std::span<const std::string_view> args, si
   const std::optional<screens::LibraryInfo> info = ReadValidLibrary(src, err);
   if (!info) return std::nullopt;
 
-  screens::LibKey key;
-  key.fill(' ');
+  // The key exactly as the program's own lookup forms it.
   const std::string_view name = args[name_arg];
-  for (size_t i = 0; i < key.size() && i < name.size(); ++i) {
-    const char ch = name[i];
-    key[i] = static_cast<uint8_t>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
-  }
-  const screens::LibSearch found = screens::FindLibScreen(src.bytes, key);
+  const screens::LibSearch found = screens::FindLibScreen(src.bytes, screens::FormLibKey(name));
   if (!found.found) {
     err << "sqzlib: " << src.label << ": no screen named " << name << "\n";
     return std::nullopt;
@@ -316,7 +327,7 @@ std::optional<SourceScreen> FindSourceScreen(std::span<const std::string_view> a
   return std::move(b.screen);
 }
 
-int Show(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int Show(std::span<const std::string_view> args, bool color, std::ostream& out, std::ostream& err) {
   if (args.size() < 2 || args.size() > 3) {
     err << kUsage;
     return kExitUsage;
@@ -338,11 +349,12 @@ int Show(std::span<const std::string_view> args, std::ostream& out, std::ostream
     int last_attr = -1;
     for (size_t i = at; i < at + width && i < c.decoded.cells.size(); ++i) {
       const uint8_t attr = screens::CellAttr(c.decoded.cells[i]);
-      if (attr != last_attr) line += Sgr(attr, blink_mode);
+      if (color && attr != last_attr) line += Sgr(attr, blink_mode);
       last_attr = attr;
       line += pc::Cp437Utf8(screens::CellChar(c.decoded.cells[i])).view();
     }
-    line += "\x1b[0m\n";
+    if (color) line += "\x1b[0m";
+    line += '\n';
     out << line;
   }
   return kExitOk;
@@ -493,15 +505,24 @@ int Cpp(std::span<const std::string_view> args, std::ostream& err) {
 
 }  // namespace
 
-int RunSqzlib(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int RunSqzlib(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
+              bool color) {
   if (args.empty()) {
     err << kUsage;
     return kExitUsage;
   }
   const std::string_view command = args[0];
+  if (args.size() == 1 && (command == "--help" || command == "-h")) {
+    out << kUsage << kHelp;
+    return kExitOk;
+  }
+  if (args.size() == 1 && command == "--version") {
+    out << "sqzlib " << RORE_VERSION << "\n";
+    return kExitOk;
+  }
   try {
     if (command == "list") return List(args, out, err);
-    if (command == "show") return Show(args, out, err);
+    if (command == "show") return Show(args, color, out, err);
     if (command == "build") return Build(args, err);
     if (command == "extract") return Extract(args, out, err);
     if (command == "import") return Import(args, out, err);

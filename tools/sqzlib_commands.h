@@ -19,7 +19,7 @@ inline constexpr int kExitUsage = 2;
 
 // sqzlib with its arguments (the program name left off):
 //   list [FILE]                  the header and directory of a library
-//   show NAME [FILE]             draws a screen in ANSI colours
+//   show NAME [FILE]             draws a screen
 //   build OUT [SRC...]           packs screen sources into a library file
 //   extract NAME [FILE]          writes a screen as screen source on `out`
 //   import DUMP NAME [--rows A-B --columns C-D]
@@ -28,8 +28,10 @@ inline constexpr int kExitUsage = 2;
 //   cpp OUT FUNCTION [SRC...]    packs sources into a C++ source (used by builds)
 // FILE is a library, or a screen source when it ends in .scr; without FILE
 // or SRC, the sources built into sqzlib (rorerovi's screens) are used.
-// Nothing is written when a source has a fault.
+// Nothing is written when a source has a fault. show writes ANSI colours
+// only when `color`. --help (-h) and --version print what they say.
 // Returns the exit code.
-int RunSqzlib(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+int RunSqzlib(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
+              bool color = true);
 
 }  // namespace rore::tools

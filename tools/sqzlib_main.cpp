@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -6,5 +8,7 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  return rore::tools::RunSqzlib(args, std::cout, std::cerr);
+  // Colour escapes only for a terminal, never into a pipe or a file.
+  const bool color = isatty(STDOUT_FILENO) == 1;
+  return rore::tools::RunSqzlib(args, std::cout, std::cerr, color);
 }

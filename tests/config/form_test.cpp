@@ -154,10 +154,17 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"TwelveUp", std::vector<uint16_t>(12, key::kUp), 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class FormEndTest : public ProgramTest, public ::testing::WithParamInterface<uint16_t> {};
+// A key code with a name for the test's name.
+struct NamedKey {
+  const char* name;
+  uint16_t code;
+};
+std::string KeyTestName(const ::testing::TestParamInfo<NamedKey>& info) { return info.param.name; }
+
+class FormEndTest : public ProgramTest, public ::testing::WithParamInterface<NamedKey> {};
 
 TEST_P(FormEndTest, EachCodeOfEndLeavesTheForm) {
-  Type({GetParam()});
+  Type({GetParam().code});
   const ProgramResult result = Run();
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(host_.StepsLeft(), 0u);
@@ -166,18 +173,20 @@ TEST_P(FormEndTest, EachCodeOfEndLeavesTheForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Form, FormEndTest,
-                         ::testing::Values(key::kEnd, key::kPad1, key::kGreyEnd));
+                         ::testing::Values(NamedKey{"End", key::kEnd}, NamedKey{"KeypadEnd", key::kPad1},
+                                           NamedKey{"GreyEnd", key::kGreyEnd}),
+                         KeyTestName);
 
 // Keys the form refuses: the error beep, and nothing else changes.
-class FormRefusalTest : public ProgramTest, public ::testing::WithParamInterface<uint16_t> {};
+class FormRefusalTest : public ProgramTest, public ::testing::WithParamInterface<NamedKey> {};
 
 TEST_P(FormRefusalTest, BeepsAndChangesNothing) {
   Type({key::kDown, key::kDown});
   const size_t before = Mark();
-  Type({GetParam()});
+  Type({GetParam().code});
   const size_t after = Mark();
   Pause(1000);  // the beep is over before the next key: it sounds in full
-  Type({GetParam()});
+  Type({GetParam().code});
   const size_t again = Mark();
   Pause(1000);
   Type({key::kEnd});
@@ -199,9 +208,12 @@ TEST_P(FormRefusalTest, BeepsAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Form, FormRefusalTest,
-                         ::testing::Values(key::kEsc, key::kKeypadEnter, uint16_t{0x1E61},
-                                           key::kF3, key::kF10, key::kPgDn, key::kTab,
-                                           key::kHome, key::kGreyHome));
+                         ::testing::Values(NamedKey{"Esc", key::kEsc}, NamedKey{"KeypadEnter", key::kKeypadEnter},
+                                           NamedKey{"LetterA", 0x1E61}, NamedKey{"F3", key::kF3},
+                                           NamedKey{"F10", key::kF10}, NamedKey{"PgDn", key::kPgDn},
+                                           NamedKey{"Tab", key::kTab}, NamedKey{"Home", key::kHome},
+                                           NamedKey{"GreyHome", key::kGreyHome}),
+                         KeyTestName);
 
 // Refused keys typed ahead do not wait out their beeps: each is cut short
 // while another key waits, and the last sounds in full. A backlog of 300

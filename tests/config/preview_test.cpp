@@ -2,6 +2,8 @@
 // chosen colours, and what it does to the settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "config/config_record.h"
@@ -11,8 +13,12 @@ namespace rore::config::testing {
 namespace {
 
 // `text` written over `line` (which starts in column `line_col`) from column `col`.
+// (Copied in place: GCC 12 at -O3 reports a false -Wrestrict in
+// std::string::replace.)
 std::string Over(std::string line, int line_col, int col, std::string_view text) {
-  line.replace(static_cast<size_t>(col - line_col), text.size(), text);
+  const size_t at = static_cast<size_t>(col - line_col);
+  if (line.size() < at + text.size()) line.resize(at + text.size(), ' ');
+  std::copy(text.begin(), text.end(), line.begin() + static_cast<std::ptrdiff_t>(at));
   return line;
 }
 

@@ -25,7 +25,7 @@ TEST_F(SettingsTextTest, EveryCodeReadsBackAsShown) {
   for (const char* locale : {"C.UTF-8", "C"}) {
     if (!Use(locale)) GTEST_SKIP() << "no locale " << locale;
     SCOPED_TRACE(locale);
-    for (const std::string& codes : {AllCodes(), "x" + AllCodes() + "x", std::string(" "), std::string("  "),
+    for (const std::string& codes : {AllCodes(), std::string("x").append(AllCodes()).append("x"), std::string(" "), std::string("  "),
                                      std::string("\\x41")}) {
       const std::string shown = ShowSettingText(codes);
       for (const char c : shown) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -25,6 +26,10 @@ namespace rore::host::test {
 namespace {
 
 const std::string kBinary = RORE_BINARY;
+// The pane's shell starts the program through a link in its own directory, so
+// the command line it echoes is as short wherever the checkout lies.
+const std::string kLinked = "./rorerovi";
+void LinkProgram(const TempDir& dir) { std::filesystem::create_symlink(kBinary, dir / "rorerovi"); }
 const std::string kTitle = "ROREROVI Ver 1.01  The Tovar Lister Configuration Program";
 
 // ANSI colour numbers as the terminal shows the PC's colours.
@@ -98,16 +103,19 @@ class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(TmuxSession::TmuxPath().empty()) << "tmux is not installed (.ci/run installs it)";
+    LinkProgram(dir_);
   }
-  // A shell in the pane; PATH leads nowhere, so TLSET.CFG is only looked for here.
+  // A shell in the pane with a prompt of its own; PATH leads nowhere, so
+  // TLSET.CFG is only looked for here.
   std::vector<std::string> ProgramEnv(const std::string& sound = "off") const {
-    return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=" + dir_ / "nowhere", "RORE_ADAPTER=vga", "RORE_SOUND=" + sound};
+    return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=" + dir_ / "nowhere", "PS1=$ ", "ENV=", "RORE_ADAPTER=vga",
+            "RORE_SOUND=" + sound};
   }
   // Starts the program from the pane's shell; the shell reports its exit code as "rc=N".
   void StartProgram(TmuxSession& tmux) {
     PaneScreen s;
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-    tmux.Send({kBinary + "; echo rc=$?"}, true);
+    tmux.Send({kLinked + "; echo rc=$?"}, true);
     tmux.Send({"Enter"});
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
   }
@@ -120,7 +128,7 @@ class TerminalTest : public ::testing::Test {
   }
   // A plain POSIX shell in the pane, to look at the terminal after the program.
   std::vector<std::string> ShellEnv() const {
-    return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "ENV=", "RORE_SOUND=off"};
+    return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "PS1=$ ", "ENV=", "RORE_SOUND=off"};
   }
   TempDir dir_;
 };
@@ -292,12 +300,13 @@ TEST_F(TerminalTest, KeysTypedBehindTheSizeNoticeNeverReachTheProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.leave);
     TempDir dir;
+    LinkProgram(dir);
     std::ofstream(dir / "TLSET.CFG", std::ios::binary) << Record(kDefaultColors);
     TmuxSession tmux(dir.path(), ProgramEnv(), {"/bin/sh"});
     ASSERT_TRUE(tmux.started());
     PaneScreen s;
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-    tmux.Send({kBinary + " 2>err.txt; echo rc=$?"}, true);
+    tmux.Send({kLinked + " 2>err.txt; echo rc=$?"}, true);
     tmux.Send({"Enter"});
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
     tmux.Resize(79, 24);
@@ -371,13 +380,14 @@ TEST_F(TerminalTest, ALargerTerminalCentresTheScreenInItsBorder) {
   for (const std::string adapter : {"vga", "mda"}) {
     SCOPED_TRACE(adapter);
     TempDir dir;
+    LinkProgram(dir);
     std::vector<std::string> env = ProgramEnv();
     env.push_back("RORE_ADAPTER=" + adapter);
     TmuxSession tmux(dir.path(), env, {"/bin/sh"}, 120, 40);
     ASSERT_TRUE(tmux.started());
     PaneScreen s;
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-    tmux.Send({kBinary + "; echo rc=$?"}, true);
+    tmux.Send({kLinked + "; echo rc=$?"}, true);
     tmux.Send({"Enter"});
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", [](const PaneScreen& p) { return ShowsFormAt(p, 21, 8); }, &s));
     EXPECT_EQ(tmux.Format("#{cursor_x},#{cursor_y}"), "58,9");
@@ -393,11 +403,12 @@ TEST_F(TerminalTest, WithoutAnAlternateScreenTheClosingLineComesOnACleanScreen) 
   for (const std::string term : {"linux", "vt100"}) {
     SCOPED_TRACE(term);
     TempDir dir;
+    LinkProgram(dir);
     TmuxSession tmux(dir.path(), ProgramEnv(), {"/bin/sh"});
     ASSERT_TRUE(tmux.started());
     PaneScreen s;
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-    tmux.Send({"echo earlier; TERM=" + term + " " + kBinary + "; echo rc=$?"}, true);
+    tmux.Send({"echo earlier; TERM=" + term + " " + kLinked + "; echo rc=$?"}, true);
     tmux.Send({"Enter"});
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
     tmux.Send({"End"});
@@ -415,12 +426,13 @@ TEST_F(TerminalTest, ATerminalThatCannotPlaceItsCursorIsRefusedBeforeAnythingIsD
   for (const std::string term : {"TERM=dumb", "-u TERM"}) {
     SCOPED_TRACE(term);
     TempDir dir;
+    LinkProgram(dir);
     TmuxSession tmux(dir.path(), ProgramEnv(), {"/bin/sh"});
     ASSERT_TRUE(tmux.started());
     PaneScreen s;
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
     tmux.PipeOutput(dir / "raw.out");
-    tmux.Send({"env " + term + " " + kBinary + " 2>err.txt; echo rc=$?"}, true);
+    tmux.Send({"env " + term + " " + kLinked + " 2>err.txt; echo rc=$?"}, true);
     tmux.Send({"Enter"});
     int rc_row = 0;
     ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
@@ -441,7 +453,7 @@ TEST_F(TerminalTest, OutsideUtf8NoByteAbove7FhReachesTheTerminal) {
   PaneScreen s;
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
   tmux.PipeOutput(dir_ / "raw.out");
-  tmux.Send({kBinary + "; echo rc=$?"}, true);
+  tmux.Send({kLinked + "; echo rc=$?"}, true);
   tmux.Send({"Enter"});
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", [](const PaneScreen& p) { return p.Find(1, "ROREROVI Ver 1.01") == 12; }, &s));
   // The help screen, the chart and the preview, by a word of their frames.
@@ -477,7 +489,7 @@ TEST_F(TerminalTest, EightColoursAndSixtyFourPairsShowTheWholeChart) {
   ASSERT_TRUE(tmux.started());
   PaneScreen s;
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-  tmux.Send({"TERM=xterm " + kBinary + "; echo rc=$?"}, true);
+  tmux.Send({"TERM=xterm " + kLinked + "; echo rc=$?"}, true);
   tmux.Send({"Enter"});
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
   tmux.Send({"F2"});
@@ -533,7 +545,7 @@ TEST_F(TerminalTest, InsertModeShowsItsBlockCursorAtOnce) {
   PaneScreen s;
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
   tmux.PipeOutput(dir_ / "raw.out");
-  tmux.Send({kBinary + " >out.txt; echo rc=$?"}, true);
+  tmux.Send({kLinked + " >out.txt; echo rc=$?"}, true);
   tmux.Send({"Enter"});
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
   tmux.SendRepeated("Down", 8);
@@ -582,7 +594,7 @@ TEST_F(TerminalTest, AnUnreadableSettingsFileEndsWithItsReport) {
   ASSERT_TRUE(tmux.started());
   PaneScreen s;
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-  tmux.Send({kBinary + "; echo rc=$?"}, true);
+  tmux.Send({kLinked + "; echo rc=$?"}, true);
   tmux.Send({"Enter"});
   int rc_row = 0;
   ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
@@ -598,6 +610,7 @@ TEST_F(TerminalTest, TonesRingTheBellUnlessSoundIsOff) {
   for (const std::string sound : {"on", "off"}) {
     SCOPED_TRACE("RORE_SOUND=" + sound);
     TempDir dir;
+    LinkProgram(dir);
     TmuxSession tmux(dir.path(), ProgramEnv(sound), {"/bin/sh"});
     ASSERT_TRUE(tmux.started());
     ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
@@ -621,7 +634,7 @@ class TerminalRestoreTest : public TerminalTest {
     std::ofstream(dir_ / "TLSET.CFG", std::ios::binary) << Record(kDefaultColors);
     PaneScreen s;
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-    tmux.Send({"stty -g > before.txt; sh -c 'echo $$ > pid; exec " + kBinary + "'"}, true);
+    tmux.Send({"stty -g > before.txt; sh -c 'echo $$ > pid; exec " + kLinked + "'"}, true);
     tmux.Send({"Enter"});
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
     *pid = std::stoi(ReadFile(dir_ / "pid"));
@@ -704,7 +717,7 @@ TEST_F(TerminalTest, SuspendAndResumeInBashKeepTheShellsLines) {
   tmux.Send({"echo line-one; echo line-two"}, true);
   tmux.Send({"Enter"});
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the lines", [](const PaneScreen& p) { return RowStartingWith(p, "line-two") != 0; }, &s));
-  tmux.Send({kBinary}, true);
+  tmux.Send({kLinked}, true);
   tmux.Send({"Enter"});
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
   tmux.Send({"C-z"});
@@ -752,7 +765,7 @@ TEST_F(TerminalTest, AClosingLineThatCannotBeWrittenIsAFailure) {
   ASSERT_TRUE(tmux.started());
   PaneScreen s;
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-  tmux.Send({kBinary + " >/dev/full; echo rc=$?"}, true);
+  tmux.Send({kLinked + " >/dev/full; echo rc=$?"}, true);
   tmux.Send({"Enter"});
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
   tmux.Send({"End"});

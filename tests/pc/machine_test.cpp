@@ -7,6 +7,7 @@
 #include "pc/adapter_traits.h"
 #include "pc/bios_data_area.h"
 #include "pc/machine.h"
+#include "tests/pc/adapter_test_name.h"
 
 namespace rore::pc {
 namespace {
@@ -191,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
         CardAnswers{Adapter::kVgaColor,  28, 50, 25, 0x11, 0x60, 7, 0x00, 3, true, true},
         CardAnswers{Adapter::kVgaMono,   28, 50, 25, 0x17, 0x62, 7, 0x00, 7, true, true},
         CardAnswers{Adapter::kMcgaColor, 25, 25, 25, 0x10, 0x00, 3, 0x00, 3, false, false},
-        CardAnswers{Adapter::kMcgaMono,  25, 25, 25, 0x16, 0x00, 3, 0x00, 3, false, false}));
+        CardAnswers{Adapter::kMcgaMono,  25, 25, 25, 0x16, 0x00, 3, 0x00, 3, false, false}),
+    [](const auto& info) { return test::AdapterTestName(info.param.adapter); });
 
 // A mode set with bit 7 keeps the screen on the EGA and later, and says so
 // in bit 7 of 0040:0087.

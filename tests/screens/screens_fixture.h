@@ -1,6 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -112,9 +114,13 @@ inline std::vector<uint8_t> Type4(uint8_t screen_kind, uint8_t top, uint8_t left
 inline std::vector<uint8_t> Type3(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
                                   const Stream& stream, uint8_t border = 0, uint8_t menu_attr = 0,
                                   uint8_t mode_value = kModeBlink, uint8_t flags = 0) {
-  std::vector<uint8_t> b = {kSqzSignature, kSqzType3, top, left, bottom, right,
-                            border, menu_attr, mode_value, 0, 0, flags};
-  b.insert(b.end(), stream.bytes.begin(), stream.bytes.end());
+  const uint8_t header[] = {kSqzSignature, kSqzType3, top,       left, bottom, right,
+                            border,        menu_attr, mode_value, 0,    0,      flags};
+  // Sized once: growing a vector built from a braced list draws a false
+  // -Warray-bounds from GCC 12 at -O3.
+  std::vector<uint8_t> b(sizeof header + stream.bytes.size());
+  std::copy(std::begin(header), std::end(header), b.begin());
+  std::copy(stream.bytes.begin(), stream.bytes.end(), b.begin() + sizeof header);
   return b;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -24,10 +25,10 @@ struct Outcome {
   std::string out, err;
 };
 
-Outcome Sqzlib(std::vector<std::string> args) {
+Outcome Sqzlib(std::vector<std::string> args, bool color = true) {
   std::vector<std::string_view> views(args.begin(), args.end());
   std::ostringstream out, err;
-  const int code = RunSqzlib(views, out, err);
+  const int code = RunSqzlib(views, out, err, color);
   return {code, out.str(), err.str()};
 }
 
@@ -79,6 +80,47 @@ TEST(Sqzlib, ShowDrawsInColoursAsUnicode) {
   EXPECT_NE(r.out.find("\x1b[0;97;41m\u250C\u2500"), std::string::npos);  // ┌─ bright white on red
   EXPECT_NE(r.out.find("Configuration Changed"), std::string::npos);
   EXPECT_EQ(r.out.substr(r.out.size() - 5), "\x1b[0m\n");  // the terminal's colours restored
+}
+
+TEST(Sqzlib, ShowWithoutColourWritesNoEscape) {
+  const Outcome r = Sqzlib({"show", "savcfg"}, false);
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  EXPECT_NE(r.out.find("\u250C\u2500"), std::string::npos);
+  EXPECT_NE(r.out.find("Configuration Changed"), std::string::npos);
+}
+
+TEST(Sqzlib, HelpAndVersionGoToStandardOutput) {
+  for (const char* option : {"--help", "-h"}) {
+    const Outcome help = Sqzlib({option});
+    EXPECT_EQ(help.code, kExitOk) << option;
+    EXPECT_EQ(help.out.rfind("usage: sqzlib", 0), 0u) << option;
+    EXPECT_NE(help.out.find("Exit codes"), std::string::npos) << option;
+    EXPECT_TRUE(help.err.empty()) << option;
+  }
+  const Outcome version = Sqzlib({"--version"});
+  EXPECT_EQ(version.code, kExitOk);
+  EXPECT_EQ(version.out.rfind("sqzlib ", 0), 0u) << version.out;
+  EXPECT_EQ(Sqzlib({"--help", "list"}).code, kExitUsage);
+}
+
+// The names are folded as the library's own lookup folds them: a-z and the
+// eight accented letters of code page 437 that have capitals.
+TEST_F(SqzlibFiles, ShowFindsANameAsTheLookupFoldsIt) {
+  // The save prompt's body, taken from the built-in library.
+  const std::optional<screens::LibraryInfo> info = screens::ReadLibrary(lib_).info;
+  ASSERT_TRUE(info);
+  const auto entry = std::find_if(info->entries.begin(), info->entries.end(),
+                                  [](const screens::LibEntryInfo& e) { return e.name == "SAVCFG"; });
+  ASSERT_NE(entry, info->entries.end());
+  const std::vector<uint8_t> savcfg(lib_.begin() + entry->offset, lib_.begin() + entry->offset + entry->size);
+  const screens::LibBody bodies[] = {{"\x90TUDE", savcfg}, {"\x8E\x99\x9A\xA5\x8F\x80\x92", savcfg}};
+  const std::string path = Write("accents.lib", screens::PackLibrary(bodies));
+  for (const char* name : {"\x82tude", "\x90TUDE", "\x82TuDe", "\x84\x94\x81\xA4\x86\x87\x91"}) {
+    const Outcome r = Sqzlib({"show", name, path});
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+  }
+  EXPECT_EQ(Sqzlib({"show", "etude", path}).code, kExitFailed);
 }
 
 TEST_F(SqzlibFiles, BuildWritesTheBuiltInLibrary) {

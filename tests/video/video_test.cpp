@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pc/registers.h"
+#include "tests/pc/adapter_test_name.h"
 #include "tests/video/video_fixture.h"
 
 namespace rore::video::test {
@@ -35,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Profiles, DetectAdapterTest,
                                            DetectCase{Adapter::kVgaColor, 0x0500},
                                            DetectCase{Adapter::kVgaMono, 0x0501},
                                            DetectCase{Adapter::kMcgaColor, 0x0600},
-                                           DetectCase{Adapter::kMcgaMono, 0x0601}));
+                                           DetectCase{Adapter::kMcgaMono, 0x0601}),
+                         [](const auto& info) { return pc::test::AdapterTestName(info.param.adapter); });
 
 // The display-combination service decides on its active display code alone:
 // 0Ch and 0Bh are the MCGA, 07h the monochrome VGA, anything else a VGA.

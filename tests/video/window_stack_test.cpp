@@ -144,7 +144,8 @@ TEST_P(PushMemoryTest, JudgesByTheLargestFreeBlock) {
 INSTANTIATE_TEST_SUITE_P(Sizes, PushMemoryTest,
                          ::testing::Values(HeapCase{15, false, false}, HeapCase{16, true, false},
                                            HeapCase{4015, true, false},
-                                           HeapCase{4016, true, true}));
+                                           HeapCase{4016, true, true}),
+                         [](const auto& info) { return "Heap" + std::to_string(info.param.heap_bytes); });
 
 TEST(WindowStack, ZeroWidthOrHeightPushesNothing) {
   for (auto [x1, y1, x2, y2] : {std::tuple{5, 3, 4, 10}, std::tuple{5, 3, 20, 2},
