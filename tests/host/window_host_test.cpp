@@ -203,10 +203,10 @@ TEST_F(WindowHostTest, TheSavePromptsTwoTonesReachTheAudioDevice) {
   EXPECT_NEAR(ms, 200.0, 1.0);
   EXPECT_NEAR(hz, 800.0, 8.0);
   // The tones' own lengths on the host's clock: a delay that wakes late
-  // still ends on time there.
+  // still ends on time there, give or take the clock's millisecond.
   for (const pc::Tone& tone : pc.speaker().log()) {
     EXPECT_EQ(tone.hz, 800u);
-    EXPECT_EQ(tone.stop_ms - tone.start_ms, 100u);
+    EXPECT_NEAR(static_cast<double>(tone.stop_ms - tone.start_ms), 100.0, 2.0);
   }
 }
 
