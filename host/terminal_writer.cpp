@@ -182,7 +182,9 @@ void TerminalWriter::SetStyle(std::string& out, const TermCell& cell) {
   };
   if (reset) {
     // A rendition goes off only with all of them: start from nothing.
-    params = "0";
+    // (Appended to the empty string: GCC 12 sees a false overlap in an
+    // assignment of a literal here once sanitizers are on.)
+    params += '0';
     add_flags(cell.flags);
     if (fg >= 0) add_color(fg, 30);
     if (cell.bg >= 0) add_color(cell.bg, 40);
