@@ -24,6 +24,11 @@ add_library(rore_toolkit INTERFACE)
 target_link_libraries(rore_toolkit INTERFACE ${RORE_TOOLKIT_LIBS})
 set_target_properties(rore_toolkit PROPERTIES EXPORT_NAME toolkit)
 add_library(rorerovi::toolkit ALIAS rore_toolkit)
+# Libraries built with the sanitizers need their run-time libraries wherever
+# they are linked, in this tree or in another project.
+if(RORE_SANITIZE)
+  target_link_options(rore_toolkit INTERFACE -fsanitize=address,undefined)
+endif()
 set_target_properties(sqzlib PROPERTIES EXPORT_NAME sqzlib)
 
 # Includes are the source tree here and include/rorerovi once installed.
