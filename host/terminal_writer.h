@@ -63,7 +63,6 @@ class TerminalWriter {
   WriterAbilities abilities_;
   std::vector<TermCell> shown_;   // what the terminal shows
   std::vector<TermCell> wanted_;  // the next frame
-  bool dirty_ = false;
   int row_ = -1, col_ = -1;  // the cursor; -1: not known
   int cursor_row_ = -1, cursor_col_ = -1;  // where this flush leaves it; -1: hidden
   TermCell pen_{};           // the renditions in force (glyph unused)
