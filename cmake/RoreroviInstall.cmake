@@ -27,7 +27,7 @@ add_library(rorerovi::toolkit ALIAS rore_toolkit)
 # Libraries built with the sanitizers need their run-time libraries wherever
 # they are linked, in this tree or in another project.
 if(RORE_SANITIZE)
-  target_link_options(rore_toolkit INTERFACE -fsanitize=address,undefined)
+  target_link_options(rore_toolkit INTERFACE ${RORE_SANITIZER_LINK_OPTION})
 endif()
 set_target_properties(sqzlib PROPERTIES EXPORT_NAME sqzlib)
 
