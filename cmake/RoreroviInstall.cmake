@@ -8,7 +8,7 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(RORE_TOOLKIT_LIBS rore_cp437 rore_pc rore_video rore_sqz rore_screens rore_menus rore_input
+set(RORE_TOOLKIT_LIBS rore_cp437 rore_files rore_pc rore_video rore_sqz rore_screens rore_menus rore_input
     rore_scripted rore_terminal rore_host_choice)
 # The window host, where this build has it (SDL2 and zlib were found).
 set(RORE_WINDOW_BUILT FALSE)
@@ -54,7 +54,7 @@ install(TARGETS ${RORE_EXPORTED} EXPORT roreroviTargets
 install(EXPORT roreroviTargets NAMESPACE rorerovi:: DESTINATION ${RORE_CMAKE_DEST})
 
 # The toolkit's headers; the program's own (config/, the linked library) stay out.
-install(DIRECTORY pc video screens menus input host
+install(DIRECTORY files pc video screens menus input host
   DESTINATION ${RORE_INCLUDE_DEST}
   FILES_MATCHING PATTERN "*.h"
   PATTERN "linked_library.h" EXCLUDE

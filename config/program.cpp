@@ -19,6 +19,8 @@ constexpr uint32_t kPromptToneMs = 100;
 constexpr uint8_t kPromptAttr = 0x4F;  // bright white on red, the save box's own
 constexpr uint8_t kAnswerColumn = 44;
 constexpr uint8_t kAnswerRow = 8;
+constexpr uint8_t kLockWaitRow = 11;  // under the prompt box
+constexpr size_t kScreenColumns = 80;
 constexpr char kCarriageReturn = '\r';
 
 // The main sequence, from the settings file to the closing line.
@@ -58,7 +60,10 @@ class MainSequence {
     form.RunConfigForm();
 
     std::optional<SettingsFileResult> saved;
-    if (state_.SettingsChanged && AskToSave()) saved = SaveSettings(dos, state_);
+    if (state_.SettingsChanged && AskToSave()) {
+      dos.OnLockWait([this](std::string_view path) { ShowLockWait(path); });
+      saved = SaveSettings(dos, state_);
+    }
 
     tk_.console.ClrScr();
     tk_.field.CursorOn();
@@ -92,6 +97,18 @@ class MainSequence {
     if (answer != 'Y' && answer != 'y' && answer != kCarriageReturn) return false;
     tk_.direct.WriteAt("Y", kAnswerColumn, kAnswerRow, kPromptAttr);
     return true;
+  }
+
+  // A save that has to wait for another program's lock says so under the
+  // prompt box, so that the pause is not taken for a hang.
+  void ShowLockWait(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const std::string text = " Waiting for another program to unlock " +
+                             std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)) + " ";
+    const std::string shown = text.substr(0, kScreenColumns);
+    const auto column = static_cast<uint8_t>((kScreenColumns - shown.size()) / 2 + 1);
+    tk_.direct.WriteAt(shown, column, kLockWaitRow, kPromptAttr);
+    tk_.pc.Wait(pc::WaitKind::kDiskWrite, 0);
   }
 
   // A settings file that was found but cannot be read as one record ends the

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "config/config_record.h"
-#include "pc/file_update.h"
+#include "pc/dos.h"
 
 namespace rore::config {
 

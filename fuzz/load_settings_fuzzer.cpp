@@ -110,10 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: faults.fail_write_at = fault_at; break;
     case 2: faults.disk_free = fault_at; break;
     case 3: faults.fail_flush = true; break;
-    case 4: faults.fail_rename = true; break;
+    case 4: faults.locks.no_flock = true; break;  // record locks in its place
     default: break;
   }
-  const bool must_fail = ((flags >> 3) & 7) >= 1 && ((flags >> 3) & 7) <= 4;
+  const bool must_fail = ((flags >> 3) & 7) >= 1 && ((flags >> 3) & 7) <= 3;
 
   const config::SettingsFileResult saved = config::SaveSettings(dos, state);
   const auto now = ReadIfFile(target);

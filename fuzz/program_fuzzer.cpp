@@ -67,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: faults.fail_write_at = fault_at; break;
     case 2: faults.disk_free = fault_at; break;
     case 3: faults.fail_flush = true; break;
-    case 4: faults.fail_rename = true; break;
+    case 4: faults.locks.no_flock = true; break;  // record locks in its place
     default: break;
   }
-  const bool save_fails = fault >= 1 && fault <= 4;
+  const bool save_fails = fault >= 1 && fault <= 3;
   fuzz::MemoryGuard guard;
   guard.Arm(machine, fuzz::HeapEnd(profile));
 

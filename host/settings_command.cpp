@@ -59,7 +59,13 @@ std::string Absolute(const std::string& path) {
 class SettingsCommand {
  public:
   SettingsCommand(const CommandLine& line, pc::Dos& dos, std::FILE* out, std::FILE* err)
-      : line_(line), dos_(dos), out_(out), err_(err) {}
+      : line_(line), dos_(dos), out_(out), err_(err) {
+    // A read or save that waits for another program says so, not silently.
+    dos_.OnLockWait([this](std::string_view path) {
+      std::fprintf(err_, "rorerovi: waiting for another program to unlock %s\n", Printable(path).c_str());
+      std::fflush(err_);
+    });
+  }
 
   int Run() {
     if (line_.where) return Where();

@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstring>
 
-#include "pc/file_update.h"
 
 namespace rore::host {
 namespace {
@@ -87,7 +86,6 @@ void RestoreTerminal(bool ending) {
 
 void OnEndingSignal(int sig) {
   const int saved_errno = errno;
-  pc::RemoveInterruptedUpdate();
   RestoreTerminal(true);
   // SA_RESETHAND made the action the default again; the signal stays blocked
   // until this handler returns, and then ends the process as it would have.

@@ -135,12 +135,18 @@ FileAttributes Dos::GetAttributes(std::string_view path) const {
   return attributes;
 }
 
+files::LockWaitHook Dos::LockWait(const std::string& name) const {
+  if (!on_lock_wait_) return {};
+  return [this, name] { on_lock_wait_(name); };
+}
+
 DosError Dos::ReadRecord(std::string_view path, std::span<uint8_t> into, FileStamp* stamp) const {
   const std::string name = ResolveName(path);
   if (name.empty()) return DosError::kFileNotFound;
-  size_t got = 0;
-  if (const int err = ReadLocked(name, into, got, stamp); err != 0) return OpenError(err, name);
-  return got < into.size() ? DosError::kDiskRead : DosError::kNone;
+  const files::ReadResult read = files::ReadLocked(name, into, LockWait(name));
+  if (read.error != 0) return OpenError(read.error, name);
+  if (stamp != nullptr) *stamp = read.stamp;
+  return read.got < into.size() ? DosError::kDiskRead : DosError::kNone;
 }
 
 SaveOutcome Dos::UpdateFile(std::string_view path, const FileStamp* as_read, size_t record_size,
@@ -150,12 +156,13 @@ SaveOutcome Dos::UpdateFile(std::string_view path, const FileStamp* as_read, siz
   faults_ = DosFaults{};  // a fault applies to one save
   const std::string name = ResolveName(path);
   if (name.empty()) return {DosError::kPathNotFound, ""};
-  const UpdateOutcome outcome = pc::UpdateFile(name, as_read, record_size, merge, std::move(faults));
+  const files::UpdateOutcome outcome =
+      files::UpdateFile(name, as_read, record_size, merge, std::move(faults), LockWait(name));
   switch (outcome.error) {
-    case UpdateError::kNone: return {DosError::kNone, ""};
-    case UpdateError::kPathNotFound: return {DosError::kPathNotFound, outcome.reason};
-    case UpdateError::kAccessDenied: return {DosError::kAccessDenied, outcome.reason};
-    case UpdateError::kWriteFailed: return {DosError::kDiskWrite, outcome.reason};
+    case files::UpdateError::kNone: return {DosError::kNone, ""};
+    case files::UpdateError::kPathNotFound: return {DosError::kPathNotFound, outcome.reason};
+    case files::UpdateError::kAccessDenied: return {DosError::kAccessDenied, outcome.reason};
+    case files::UpdateError::kWriteFailed: return {DosError::kDiskWrite, outcome.reason};
   }
   return {DosError::kDiskWrite, outcome.reason};
 }

@@ -10,9 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "pc/file_update.h"
+#include "files/file_update.h"
 
 namespace rore::pc {
+
+// The host side of the file service: how a file is read and replaced.
+using files::FileMerge;
+using files::FileStamp;
+using files::UpdateFaults;
 
 // DOS error numbers as the runtime reports them (and uses as exit codes).
 enum class DosError : uint16_t {
@@ -67,11 +72,10 @@ class Dos {
                       FileStamp* stamp = nullptr) const;
 
   // Rewrites a file under an exclusive lock: its first `record_size` bytes are
-  // read again and `merge` gives the new content, which replaces the whole
-  // file atomically (see pc::UpdateFile: links followed only where safe, the
-  // file still the one `as_read` saw, owner, group, mode and hard links kept).
-  // Refusals are error 5; on failure the old file is untouched and no
-  // temporary file is left.
+  // read again and `merge` gives the new content, which is written over the
+  // old in place (see files::UpdateFile: links followed only where safe, the
+  // file still the one `as_read` saw, everything the file had kept).
+  // Refusals are error 5; on failure the old file is as it was.
   SaveOutcome UpdateFile(std::string_view path, const FileStamp* as_read, size_t record_size,
                          const FileMerge& merge);
 
@@ -84,13 +88,20 @@ class Dos {
   // for its screen to be seen (the machine lets its host show it).
   void OnDiskWrite(std::function<void()> hook) { on_disk_write_ = std::move(hook); }
 
+  // Called when a read or save has to wait for another program's lock on
+  // `path`, so that the wait can be explained.
+  void OnLockWait(std::function<void(std::string_view path)> hook) { on_lock_wait_ = std::move(hook); }
+
   void SetExitCode(int code) { exit_code_ = code; }
   int exit_code() const { return exit_code_; }
 
  private:
+  files::LockWaitHook LockWait(const std::string& name) const;
+
   std::map<std::string, std::string, std::less<>> env_;
   DosFaults faults_;
   std::function<void()> on_disk_write_;
+  std::function<void(std::string_view)> on_lock_wait_;
   int exit_code_ = 0;
 };
 

@@ -298,9 +298,9 @@ pc::DosFaults FlushFails() {
   f.fail_flush = true;
   return f;
 }
-pc::DosFaults RenameFails() {
+pc::DosFaults NoLockAtAll() {
   pc::DosFaults f;
-  f.fail_rename = true;
+  f.locks.no_locks = true;
   return f;
 }
 
@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedSaveCase{"WriteFailsPartWay", WriteFailsAt(50), 101, "disk write error"},
         FailedSaveCase{"DiskFull", DiskFree(0), 101, "disk write error"},
         FailedSaveCase{"FlushFails", FlushFails(), 101, "disk write error"},
-        FailedSaveCase{"RenameFails", RenameFails(), 101, "disk write error"}),
+        FailedSaveCase{"NoLockAtAll", NoLockAtAll(), 5, "file access denied"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpineTest, SaveOverADirectoryFailsWithAccessDenied) {

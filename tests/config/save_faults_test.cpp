@@ -1,6 +1,6 @@
 // A save that fails anywhere: the write cut off after every byte of the
-// record, a disk that fills up at every size, a failing flush and a failing
-// rename, over an old settings file and over none. After each the old file is
+// record, a disk that fills up at every size and a failing flush, over an old
+// settings file and over none. After each the old file is
 // byte for byte as it was, no temporary file is left, the closing line says
 // the save failed and the program ends with the DOS error.
 #include <gtest/gtest.h>
@@ -113,7 +113,7 @@ TEST_F(SaveFaultsTest, ADiskFullAtAnySizeKeepsTheOldFile) {
   }
 }
 
-TEST_F(SaveFaultsTest, AFailingFlushOrRenameKeepsTheOldFile) {
+TEST_F(SaveFaultsTest, AFailingFlushKeepsTheOldFileAndItsExtraBytes) {
   const std::vector<uint8_t> longer = [] {
     std::vector<uint8_t> b = OldRecord();
     b.resize(200, 0xEE);  // more than a record: the extra bytes stay too
@@ -123,9 +123,6 @@ TEST_F(SaveFaultsTest, AFailingFlushOrRenameKeepsTheOldFile) {
   pc::DosFaults flush;
   flush.fail_flush = true;
   RunFailingSave(flush, "flush fails");
-  pc::DosFaults rename;
-  rename.fail_rename = true;
-  RunFailingSave(rename, "rename fails");
 }
 
 TEST_F(SaveFaultsTest, WithoutAnOldFileAFailedSaveLeavesNoFile) {
@@ -140,9 +137,6 @@ TEST_F(SaveFaultsTest, WithoutAnOldFileAFailedSaveLeavesNoFile) {
   pc::DosFaults flush;
   flush.fail_flush = true;
   RunFailingSave(flush, "no old file, flush fails");
-  pc::DosFaults rename;
-  rename.fail_rename = true;
-  RunFailingSave(rename, "no old file, rename fails");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // form is open, symbolic links planted or swapped, and a file of another
 // owner with two names. Each run changes one colour and answers Y.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +45,7 @@ const Row kError{4, &ConfigRecord::ErrorColor, "ErrorColor"};
 struct RunResult {
   int exit_code = 0;
   std::string closing_line;
+  std::string error_report;  // a file that could not be read
 };
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
@@ -112,7 +115,7 @@ class SharedSaveTest : public ::testing::Test {
     // A long line goes on in the next rows.
     std::string line = host::RowText(machine, 1) + host::RowText(machine, 2);
     line.erase(line.find_last_not_of(' ') + 1);
-    return {result.exit_code, line};
+    return {result.exit_code, line, result.error_report};
   }
 
   ConfigRecord Saved() const { return Decode(ReadBytes(dir_ / "TLSET.CFG")); }
@@ -233,7 +236,8 @@ TEST_F(SharedSaveTest, TwoRunsSavingAtOnceKeepBothChanges) {
 }
 
 // Symbolic links to a file of root's, in a sticky world-writable directory:
-// followed only when owned by this user or by the directory's owner.
+// followed, to read or to save, only when owned by this user or by the
+// directory's owner.
 TEST_F(SharedSaveTest, ALinkInASharedDirectoryIsFollowedOnlyWhenItsOwnerMayBeTrusted) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
   struct Case {
@@ -268,10 +272,9 @@ TEST_F(SharedSaveTest, ALinkInASharedDirectoryIsFollowedOnlyWhenItsOwnerMayBeTru
       EXPECT_EQ(Decode(ReadBytes(target)).HeaderColor, 20) << c.what;
       EXPECT_TRUE(fs::is_symlink(shared / "TLSET.CFG")) << c.what;
     } else {
+      // Not even read: the run ends before the form.
       EXPECT_EQ(run.exit_code, kAccessDenied) << c.what;
-      EXPECT_EQ(run.closing_line,
-                "Configuration not saved: file access denied writing TLSET.CFG (it is a symbolic "
-                "link another user made in a shared directory)");
+      EXPECT_EQ(run.error_report, "Runtime error 5: file access denied reading TLSET.CFG");
       EXPECT_EQ(ReadBytes(target), old) << c.what << ": the target byte for byte";
     }
     EXPECT_EQ(Files(shared), std::vector<std::string>{"TLSET.CFG"}) << c.what;
@@ -333,7 +336,7 @@ TEST_F(SharedSaveTest, AnotherOwnersFileKeepsItsOwnerModeAndNames) {
 }
 
 // In a sticky world-writable directory a second name may be another user's
-// planted hard link to a file of root's elsewhere: only this name is replaced.
+// planted hard link to a file of root's elsewhere: nothing is written.
 TEST_F(SharedSaveTest, AHardLinkInASharedDirectoryIsNotWrittenThrough) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
   const fs::path shared = dir_ / "shared";
@@ -347,9 +350,57 @@ TEST_F(SharedSaveTest, AHardLinkInASharedDirectoryIsNotWrittenThrough) {
   const RunResult run = RunEdit(kHeader, 20);
   fs::current_path(dir_);
 
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(Decode(ReadBytes(shared / "TLSET.CFG")).HeaderColor, 20);
+  EXPECT_EQ(run.exit_code, kAccessDenied);
+  EXPECT_EQ(run.closing_line,
+            "Configuration not saved: file access denied writing TLSET.CFG (it has other names, "
+            "and in a shared directory one may have been planted)");
   EXPECT_EQ(ReadBytes(dir_ / "root-owned.cfg"), old);
+}
+
+// A read-only file is not written, by its owner or by root, as DOS refused
+// to write a file with the read-only attribute.
+TEST_F(SharedSaveTest, AReadOnlyFileIsLeftAsItIs) {
+  const std::vector<uint8_t> old = Encode(DefaultConfigRecord());
+  ASSERT_EQ(::chmod((dir_ / "TLSET.CFG").c_str(), 0444), 0);
+  const RunResult run = RunEdit(kHeader, 20);
+  EXPECT_EQ(run.exit_code, kAccessDenied);
+  EXPECT_EQ(run.closing_line,
+            "Configuration not saved: file access denied writing TLSET.CFG (the file is read-only)");
+  EXPECT_EQ(ReadBytes(dir_ / "TLSET.CFG"), old);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "TLSET.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+// Another program holds the file locked when the user says Y: the wait is
+// shown under the prompt box, and the save goes through once it lets go.
+TEST_F(SharedSaveTest, AWaitForAnotherProgramsLockIsShown) {
+  const int held = ::open((dir_ / "TLSET.CFG").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  host::ScriptedHost host;
+  host.Type(key::kDown);
+  host.Type(key::kEnter);
+  host.TypeText("20\r");
+  host.Type(key::kEnd);
+  // The lock is taken once the file was read, and let go when the wait shows.
+  std::string shown;
+  host.on_wait = [&](pc::Machine& machine, pc::WaitKind kind) {
+    if (kind == pc::WaitKind::kKeyRead && host.StepsLeft() == 1) ::flock(held, LOCK_EX);
+    const std::string row = host::RowText(machine, 11);
+    if (kind == pc::WaitKind::kDiskWrite && shown.empty() && row.find("Waiting") != std::string::npos) {
+      shown = row;
+      ::flock(held, LOCK_UN);
+    }
+  };
+  host.Type('Y');
+  pc::Machine machine(pc::Profile{}, host);
+  machine.dos().SetEnv("PATH", "");
+  const ProgramResult result = RunProgram(machine);
+  ::close(held);
+
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_NE(shown.find(" Waiting for another program to unlock TLSET.CFG "), std::string::npos) << shown;
+  EXPECT_EQ(Saved().HeaderColor, 20);
 }
 
 }  // namespace

@@ -570,30 +570,55 @@ TEST(SettingsCliTest, WhereNamesTheFileTheSearchFindsOrASaveWouldMake) {
   EXPECT_EQ(cli.Run({"--file", "bin/../x.cfg", "--where"}, on_path).out, dir + "/x.cfg\n");
 }
 
-TEST(SettingsCliTest, AFailedSaveSaysSoAndKeepsTheOldFile) {
-  Cli cli;
-  const Bytes before = Encode(config::DefaultConfigRecord());
-  WriteBytes(cli.file(), before);
-  RunOptions options;
-  if (::geteuid() == 0) {
-    // Root writes into a read-only directory: run as an ordinary user instead.
-    fs::permissions(cli.dir().parent_path(), fs::perms::others_exec, fs::perm_options::add);
-    ASSERT_EQ(::chown(cli.dir().c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(::chown(cli.file().c_str(), kNobody, kNobody), 0);
-    options.user = kNobody;
-  }
-  fs::permissions(cli.dir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  const Outcome get = cli.Run({"--file", cli.file().string(), "--get", "HelpColor"}, options);
-  if (get.exit_code == 126) GTEST_SKIP() << "cannot run as another user here";
-  ASSERT_EQ(get.out, "23\n") << get.err;
+// A file the user may write is saved in place even where the directory is
+// not theirs to write; a read-only file is refused and left byte for byte.
+TEST(SettingsCliTest, ASaveNeedsAWritableFileNotAWritableDirectory) {
+  struct Case {
+    const char* what;
+    fs::perms file_mode;
+    int exit_code;
+    std::string reason;
+  };
+  const fs::perms read_write = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read;
+  const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const Case cases[] = {
+      {"a writable file", read_write, 0, ""},
+      {"a read-only file", read_only, 5, " (the file is read-only)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Cli cli;
+    const Bytes before = Encode(config::DefaultConfigRecord());
+    WriteBytes(cli.file(), before);
+    RunOptions options;
+    if (::geteuid() == 0) {
+      // Root writes into any directory: run as an ordinary user instead.
+      fs::permissions(cli.dir().parent_path(), fs::perms::others_exec, fs::perm_options::add);
+      ASSERT_EQ(::chown(cli.dir().c_str(), kNobody, kNobody), 0);
+      ASSERT_EQ(::chown(cli.file().c_str(), kNobody, kNobody), 0);
+      options.user = kNobody;
+    }
+    fs::permissions(cli.file(), c.file_mode);
+    fs::permissions(cli.dir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const Outcome get = cli.Run({"--file", cli.file().string(), "--get", "HelpColor"}, options);
+    if (get.exit_code == 126) GTEST_SKIP() << "cannot run as another user here";
+    ASSERT_EQ(get.out, "23\n") << get.err;
 
-  const Outcome set = cli.Run({"--file", cli.file().string(), "--set", "HelpColor=5"}, options);
-  EXPECT_EQ(set.exit_code, 5);
-  EXPECT_EQ(set.out, "");
-  EXPECT_EQ(set.err, "Configuration not saved: file access denied writing " + cli.file().string() + "\n");
-  EXPECT_EQ(ReadBytes(cli.file()), before);
-  EXPECT_EQ(cli.Listing(), std::vector<std::string>{"TLSET.CFG"});
+    const Outcome set = cli.Run({"--file", cli.file().string(), "--set", "HelpColor=5"}, options);
+    EXPECT_EQ(set.exit_code, c.exit_code);
+    EXPECT_EQ(set.out, "");
+    if (c.exit_code == 0) {
+      EXPECT_EQ(cli.Run({"--file", cli.file().string(), "--get", "HelpColor"}, options).out, "5\n");
+    } else {
+      EXPECT_EQ(set.err, "Configuration not saved: file access denied writing " + cli.file().string() +
+                             c.reason + "\n");
+      EXPECT_EQ(ReadBytes(cli.file()), before);
+    }
+    EXPECT_EQ(fs::status(cli.file()).permissions(), c.file_mode);
+    EXPECT_EQ(cli.Listing(), std::vector<std::string>{"TLSET.CFG"});
+  }
 }
 
 // Two runs that change the file at once. Each loads the record, changes it and

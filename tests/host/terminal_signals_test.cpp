@@ -145,9 +145,9 @@ TEST_F(TempDirTest, AnEndingSignalActsWhileTheTerminalTakesNoOutput) {
   }
 }
 
-// A signal while a save waits just before replacing the file: the old file
-// stays whole and no temporary file is left, whether the file is replaced by
-// a rename or (with two names) rewritten in place.
+// A signal while a save waits just before writing the file: the old file
+// stays whole (every name of it) and no other file appears, also when the
+// file was about to be made.
 TEST_F(TempDirTest, AnEndingSignalDuringASaveLeavesTheOldFileAndNoTemporary) {
   for (const bool two_names : {false, true}) {
     for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
@@ -179,7 +179,6 @@ TEST_F(TempDirTest, AnEndingSignalDuringASaveLeavesTheOldFileAndNoTemporary) {
       }
       char byte;
       ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-      EXPECT_GT(Files(dir_).size(), two_names ? 2u : 1u) << "the temporary file is there";
       ASSERT_EQ(::kill(pid, sig), 0);
       int status = 0;
       ASSERT_EQ(::waitpid(pid, &status, 0), pid);

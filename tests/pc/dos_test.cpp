@@ -142,7 +142,7 @@ TEST_F(DosTest, ReplaceFileFaultsLeaveTheOldFile) {
       {"write fails midway", fault([](DosFaults& f) { f.fail_write_at = 5; }), DosError::kDiskWrite},
       {"disk full", fault([](DosFaults& f) { f.disk_free = 9; }), DosError::kDiskWrite},
       {"flush fails", fault([](DosFaults& f) { f.fail_flush = true; }), DosError::kDiskWrite},
-      {"rename fails", fault([](DosFaults& f) { f.fail_rename = true; }), DosError::kDiskWrite},
+      {"no lock at all", fault([](DosFaults& f) { f.locks.no_locks = true; }), DosError::kAccessDenied},
   };
   const std::string record(138, 'N');
   // A file with a second name is rewritten in place: the same promises hold.
@@ -167,61 +167,6 @@ TEST_F(DosTest, ReplaceFileFaultsLeaveTheOldFile) {
   // Room enough on the disk: no fault.
   dos_.faults().disk_free = 138;
   EXPECT_EQ(dos_.ReplaceFile(Path("tlset.cfg"), Bytes(record)), DosError::kNone);
-}
-
-// What a save killed outright leaves is put right by the next read: the
-// backup of an in-place rewrite restores the old content, a temporary file
-// of ours goes; what is not ours stays, and saves still work beside it.
-TEST_F(DosTest, ReadingPutsRightWhatAnInterruptedSaveLeft) {
-  struct Case {
-    const char* what;
-    bool backup;
-    bool temp_is_link;  // another user's planted name rather than our leftover
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"backup and temporary", true, false, "old content"},
-      {"temporary only", false, false, "half new"},
-      {"a planted link", false, true, "half new"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(dir_);
-    fs::create_directory(dir_);
-    WriteText("TLSET.CFG", "half new");
-    fs::create_hard_link(Path("TLSET.CFG"), Path("second.cfg"));
-    if (c.backup) WriteText(".TLSET.CFG.bak", "old content");
-    if (c.temp_is_link) {
-      WriteText("elsewhere", "keep");
-      fs::create_symlink("elsewhere", Path(".TLSET.CFG.new"));
-    } else {
-      WriteText(".TLSET.CFG.new", "partial");
-    }
-
-    std::array<uint8_t, 8> buf{};
-    EXPECT_EQ(dos_.ReadRecord(Path("TLSET.CFG"), buf), DosError::kNone);
-    EXPECT_EQ(std::string(buf.begin(), buf.end()), c.expected.substr(0, 8));
-    EXPECT_EQ(ReadText("second.cfg"), c.expected);
-    EXPECT_FALSE(fs::exists(Path(".TLSET.CFG.bak")));
-    EXPECT_EQ(fs::is_symlink(Path(".TLSET.CFG.new")), c.temp_is_link);
-
-    EXPECT_EQ(dos_.ReplaceFile(Path("TLSET.CFG"), Bytes("new")), DosError::kNone);
-    EXPECT_EQ(ReadText("second.cfg"), "new");
-    EXPECT_EQ(FileCount(), c.temp_is_link ? 4u : 2u);
-    if (c.temp_is_link) {
-      EXPECT_EQ(ReadText("elsewhere"), "keep");
-    }
-  }
-}
-
-TEST_F(DosTest, ReplaceFileInAReadOnlyDirectoryIsAccessDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-  fs::create_directory(Path("ro"));
-  WriteText("ro/tlset.cfg", "old");
-  ::chmod(Path("ro").c_str(), 0555);
-  EXPECT_EQ(dos_.ReplaceFile(Path("ro/tlset.cfg"), Bytes("new")), DosError::kAccessDenied);
-  ::chmod(Path("ro").c_str(), 0755);
-  EXPECT_EQ(ReadText("ro/tlset.cfg"), "old");
 }
 
 TEST_F(DosTest, ReplaceFileRefusesADirectory) {
