@@ -28,7 +28,7 @@ namespace rore::fuzz {
 // keyboard, bit 5 a multitasker with a shadow buffer.
 inline pc::Profile ProfileFromByte(uint8_t b) {
   pc::Profile p;
-  p.adapter = pc::kAdapterTraits[(b & 0x0F) % pc::kAdapterTraits.size()].adapter;
+  p.adapter = pc::AllAdapterTraits()[(b & 0x0F) % pc::AllAdapterTraits().size()].adapter;
   p.keyboard = (b & 0x10) ? pc::KeyboardKind::kStandard84 : pc::KeyboardKind::kEnhanced101;
   p.multitasker = (b & 0x20) != 0;
   return p;

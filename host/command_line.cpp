@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "pc/adapter_traits.h"
+
 #ifndef RORE_VERSION
 #define RORE_VERSION "unknown"
 #endif
@@ -149,7 +151,7 @@ std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* soun
     if (!chosen) {
       error =
           "RORE_ADAPTER=\"" + Printable(adapter) +
-          "\" is not a display adapter; use one of mda, hercules, cga, ega, ega-mono, vga, vga-mono, mcga";
+          "\" is not a display adapter; use one of " + pc::AdapterNameList();
       return std::nullopt;
     }
     settings.profile.adapter = *chosen;
@@ -230,6 +232,32 @@ std::string CheckTerminalSize(const char* columns, const char* lines) {
          " columns and lines";
 }
 
+namespace {
+
+// `list` broken at its spaces into lines: the first has room for `first`
+// characters, the others start `indent` columns in and end by column 78.
+std::string WrappedList(const std::string& list, size_t first, size_t indent) {
+  std::string text, line;
+  size_t room = first;
+  size_t start = 0;
+  while (start < list.size()) {
+    size_t end = list.find(' ', start);
+    if (end == std::string::npos) end = list.size();
+    const std::string word = list.substr(start, end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > room) {
+      text += line + "\n" + std::string(indent, ' ');
+      line.clear();
+      room = 78 - indent;
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    start = end + 1;
+  }
+  return text + line + "\n";
+}
+
+}  // namespace
+
 std::string UsageText() {
   return "usage: rorerovi [--file PATH] [--window] [--screenshot FILE.png]\n"
          "       rorerovi [--file PATH] --where | --list [--json] | --get NAME\n"
@@ -306,8 +334,8 @@ std::string HelpText() {
          "denied, 100 read error (shorter than a record), 101 write error.\n"
          "\n"
          "Environment:\n"
-         "  RORE_ADAPTER  the PC's display adapter: mda, hercules, cga, ega, ega-mono,\n"
-         "                vga (the default), vga-mono or mcga\n"
+         "  RORE_ADAPTER  the PC's display adapter (vga when not set):\n" +
+         std::string(16, ' ') + WrappedList(pc::AdapterNameList(), 78 - 16, 16) +
          "  RORE_SOUND    off: no terminal bell (or speaker, in the window) for the tones\n"
          "  RORE_HOST     window: show the PC in a window, as with --window\n"
          "  RORE_PHOSPHOR green or amber: the window's monochrome monitor\n"

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "pc/adapter_traits.h"
+
 namespace rore::host {
 namespace {
 
@@ -30,21 +32,6 @@ struct PhosphorLevels {
 };
 constexpr PhosphorLevels kGreen{0x1AAA3A, 0x5CFF7A};
 constexpr PhosphorLevels kAmber{0xC07800, 0xFFB42C};
-
-bool IsVgaClass(pc::Adapter a) {
-  return a == pc::Adapter::kVgaColor || a == pc::Adapter::kVgaMono || a == pc::Adapter::kMcgaColor ||
-         a == pc::Adapter::kMcgaMono;
-}
-bool IsEga(pc::Adapter a) { return a == pc::Adapter::kEgaColor || a == pc::Adapter::kEgaMono; }
-bool IsMdaClass(pc::Adapter a) {
-  return a == pc::Adapter::kMda || a == pc::Adapter::kHercules || a == pc::Adapter::kHercules1;
-}
-
-int FramesPerSecond(pc::Adapter a) {
-  if (IsMdaClass(a)) return 50;
-  if (IsVgaClass(a)) return 70;
-  return 60;
-}
 
 // Foreground and background of one cell, and whether it is underlined.
 struct CellLook {
@@ -82,18 +69,15 @@ CellLook MonoLook(uint8_t attr, bool blink_mode, bool text_on, const PhosphorLev
 }  // namespace
 
 CellSize CellFor(pc::Adapter adapter, int rows) {
-  // The MCGA shows its text in 640x400 dots: 8-dot cells, unlike the VGA's 720.
-  const bool nine_dots = adapter == pc::Adapter::kVgaColor || adapter == pc::Adapter::kVgaMono || IsMdaClass(adapter);
-  const int width = nine_dots ? 9 : 8;
-  if (rows > 25 || adapter == pc::Adapter::kCga) return {width, 8};
-  if (IsVgaClass(adapter)) return {width, 16};
-  return {width, 14};
+  const pc::AdapterTraits& traits = pc::TraitsOf(adapter);
+  // More than 25 rows come from the 8x8 font.
+  return {traits.cell_width, rows > 25 ? kCgaCellLines : traits.cell_height};
 }
 
-bool HasBorderColour(pc::Adapter adapter) { return adapter == pc::Adapter::kCga || IsVgaClass(adapter); }
+bool HasBorderColour(pc::Adapter adapter) { return pc::TraitsOf(adapter).border_shown; }
 
 BlinkPhase PhaseAt(pc::Adapter adapter, uint64_t ms) {
-  const uint64_t frame = ms * static_cast<uint64_t>(FramesPerSecond(adapter)) / 1000;
+  const uint64_t frame = ms * pc::TraitsOf(adapter).frames_per_second / 1000;
   return BlinkPhase{(frame / 16) % 2 == 0, (frame / 8) % 2 == 0};
 }
 
@@ -104,7 +88,8 @@ uint32_t CursorLines(pc::Adapter adapter, uint16_t shape, int height) {
   if (start_byte & kCursorHiddenBit) return 0;
   int first = start_byte & kScanLineMask;
   int last = shape & kScanLineMask;
-  const bool ega_class = IsEga(adapter) || IsVgaClass(adapter);
+  // The EGA, VGA and MCGA BIOS scale a CGA-style shape to the cell.
+  const bool ega_class = pc::TraitsOf(adapter).ega_bios;
   if (ega_class && height > kCgaCellLines && first < kCgaCellLines && last < kCgaCellLines &&
       first <= last) {
     if (first >= kCgaUnderlineLine) {

@@ -5,7 +5,7 @@
 namespace rore::pc {
 
 std::optional<Adapter> AdapterByName(std::string_view name) {
-  for (const AdapterTraits& t : kAdapterTraits) {
+  for (const AdapterTraits& t : AllAdapterTraits()) {
     if (t.name == name) return t.adapter;
   }
   return std::nullopt;

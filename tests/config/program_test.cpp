@@ -434,7 +434,7 @@ TEST_F(SpineTest, UnitsStartInOrderFromTheStartUpAttribute) {
 // and the save, with no BIOS call the PC does not model.
 std::vector<pc::Profile> EveryProfile() {
   std::vector<pc::Profile> profiles;
-  for (const pc::AdapterTraits& t : pc::kAdapterTraits) {
+  for (const pc::AdapterTraits& t : pc::AllAdapterTraits()) {
     for (const auto& [keyboard, multitasker] :
          {std::pair{pc::KeyboardKind::kEnhanced101, false},
           std::pair{pc::KeyboardKind::kStandard84, false},

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
 #include "host/command_line.h"
+#include "pc/adapter_traits.h"
 
 namespace rore::host {
 namespace {
@@ -94,6 +97,43 @@ TEST(CommandLineTest, AdapterFromTheEnvironment) {
   EXPECT_FALSE(ReadEnvironment("svga", nullptr, error));
   EXPECT_NE(error.find("RORE_ADAPTER=\"svga\""), std::string::npos) << error;
   EXPECT_NE(error.find("vga-mono"), std::string::npos) << error;
+}
+
+std::string ReadSource(const std::string& path) {
+  std::ifstream in(std::string(RORE_SOURCE_DIR) + "/" + path);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Every adapter the table has is accepted by its name and named wherever
+// the accepted names are listed: the error, --help, the manual page, the
+// user manual and the README.
+TEST(CommandLineTest, EveryListOfAdapterNamesIsTheTable) {
+  std::string error;
+  ReadEnvironment("none", nullptr, error);
+  const std::string man = ReadSource("docs/man/rorerovi.1");
+  const std::string manual = ReadSource("docs/ROREROVI.DOC");
+  const std::string readme = ReadSource("README.md");
+  ASSERT_FALSE(man.empty() || manual.empty() || readme.empty());
+  for (const pc::AdapterTraits& traits : pc::AllAdapterTraits()) {
+    const std::string name(traits.name);
+    SCOPED_TRACE(name);
+    std::string unused;
+    const std::optional<RunSettings> settings = ReadEnvironment(name.c_str(), nullptr, unused);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->profile.adapter, traits.adapter);
+    const auto named = [&name](const std::string& text, const std::string& spelled) {
+      return text.find(" " + spelled + ",") != std::string::npos || text.find(" " + spelled + " ") != std::string::npos ||
+             text.find(" " + spelled + "\n") != std::string::npos || text.find(" " + spelled + ".") != std::string::npos ||
+             text.ends_with(" " + spelled);
+    };
+    EXPECT_TRUE(named(error, name)) << error;
+    EXPECT_TRUE(named(HelpText(), name));
+    std::string roff = name;
+    if (const size_t dash = roff.find('-'); dash != std::string::npos) roff.insert(dash, "\\");
+    EXPECT_TRUE(named(man, roff)) << "docs/man/rorerovi.1";
+    EXPECT_TRUE(named(manual, name)) << "docs/ROREROVI.DOC";
+    EXPECT_NE(readme.find("`" + name + "`"), std::string::npos) << "README.md";
+  }
 }
 
 // Whatever an argument or a variable holds, a message shows it without a

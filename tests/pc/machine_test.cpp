@@ -87,10 +87,10 @@ TEST_P(DetectionTest, AnswersAsItsTraits) {
   EXPECT_EQ(pc.PeekWord(s.base + 3998), 0x0720);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, DetectionTest, ::testing::ValuesIn(kAdapterTraits), NameOf);
+INSTANTIATE_TEST_SUITE_P(Profiles, DetectionTest, ::testing::ValuesIn(AllAdapterTraits()), NameOf);
 
 TEST(ProfileTest, Names) {
-  for (const AdapterTraits& t : kAdapterTraits) EXPECT_EQ(AdapterByName(t.name), t.adapter);
+  for (const AdapterTraits& t : AllAdapterTraits()) EXPECT_EQ(AdapterByName(t.name), t.adapter);
   EXPECT_EQ(AdapterByName("ega-mono"), Adapter::kEgaMono);
   EXPECT_EQ(AdapterByName("VGA"), std::nullopt);
   EXPECT_EQ(AdapterByName(""), std::nullopt);
