@@ -32,10 +32,10 @@ void ScriptedHost::AddStep(ScriptStep step) {
   steps_.push_back(std::move(step));
 }
 
-void ScriptedHost::Type(uint16_t key) { AddStep(ScriptStep{{key}, 0}); }
+void ScriptedHost::Type(uint16_t key) { AddStep(ScriptStep{{key}, 0, {}}); }
 
 void ScriptedHost::TypeTogether(std::vector<uint16_t> keys) {
-  AddStep(ScriptStep{std::move(keys), 0});
+  AddStep(ScriptStep{std::move(keys), 0, {}});
 }
 
 void ScriptedHost::TypeText(std::string_view text) {
@@ -44,6 +44,15 @@ void ScriptedHost::TypeText(std::string_view text) {
 
 void ScriptedHost::Pause(uint32_t ms) { pending_pause_ += ms; }
 
+void ScriptedHost::Click(int column, int row, pc::MouseButton button) {
+  using Kind = MouseAction::Kind;
+  AddStep(ScriptStep{{}, 0, {{Kind::kMove, column, row, pc::MouseButton::kLeft, 0}, {Kind::kPress, 0, 0, button, 0}, {Kind::kRelease, 0, 0, button, 0}}});
+}
+
+void ScriptedHost::Wheel(int steps) {
+  AddStep(ScriptStep{{}, 0, {{MouseAction::Kind::kWheel, 0, 0, pc::MouseButton::kLeft, steps}}});
+}
+
 size_t ScriptedHost::StepsLeft() const { return steps_.size() - next_; }
 
 void ScriptedHost::Deliver(pc::Machine& pc) {
@@ -51,6 +60,14 @@ void ScriptedHost::Deliver(pc::Machine& pc) {
   now_ms_ += step.after_ms - std::min<uint64_t>(waited_ms_, step.after_ms);
   waited_ms_ = 0;
   for (uint16_t key : step.keys) pc.keyboard().Press(key);
+  for (const MouseAction& action : step.mouse) {
+    switch (action.kind) {
+      case MouseAction::Kind::kMove: pc.mouse().MoveToCell(action.column - 1, action.row - 1); break;
+      case MouseAction::Kind::kPress: pc.mouse().Press(action.button); break;
+      case MouseAction::Kind::kRelease: pc.mouse().Release(action.button); break;
+      case MouseAction::Kind::kWheel: pc.mouse().Wheel(action.steps); break;
+    }
+  }
 }
 
 void ScriptedHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {

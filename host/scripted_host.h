@@ -16,11 +16,21 @@ struct ScriptExhausted : std::runtime_error {
   ScriptExhausted() : std::runtime_error("the key script ran out") {}
 };
 
-// One step of a key script: keys that arrive together at one wait, then
-// simulated time that passes before the next step may arrive.
+// What the hand on the mouse does: go to a cell (1-based column and row),
+// press or let go of a button, or turn the wheel (below 0: up).
+struct MouseAction {
+  enum class Kind : uint8_t { kMove, kPress, kRelease, kWheel } kind;
+  int column = 0, row = 0;
+  pc::MouseButton button = pc::MouseButton::kLeft;
+  int steps = 0;
+};
+
+// One step of a key script: keys (and mouse actions) that arrive together at
+// one wait, then simulated time that passes before the next step may arrive.
 struct ScriptStep {
   std::vector<uint16_t> keys;  // enhanced-service key codes, as typed
   uint32_t after_ms = 0;       // time that passes before these keys are typed
+  std::vector<MouseAction> mouse;
 };
 
 // The host for tests: keys come from a script given up front, the clock is
@@ -35,6 +45,10 @@ class ScriptedHost : public pc::Host {
   void TypeTogether(std::vector<uint16_t> keys);  // one step: all waiting at once
   void TypeText(std::string_view text);    // printable ASCII, one step per character
   void Pause(uint32_t ms);                 // time passes before the next step
+  // One step each: a click (move, press, release) on a cell, 1-based; the
+  // wheel turned by `steps` (below 0: up) where the pointer is.
+  void Click(int column, int row, pc::MouseButton button = pc::MouseButton::kLeft);
+  void Wheel(int steps);
   void AddStep(ScriptStep step);
   size_t StepsLeft() const;
 

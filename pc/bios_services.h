@@ -10,6 +10,7 @@ inline constexpr uint8_t kVideoInt = 0x10;
 inline constexpr uint8_t kEquipmentInt = 0x11;
 inline constexpr uint8_t kKeyboardInt = 0x16;
 inline constexpr uint8_t kTimeInt = 0x1A;
+inline constexpr uint8_t kMouseInt = 0x33;  // the mouse driver
 
 // INT 10h.
 namespace video {
@@ -53,6 +54,24 @@ namespace time {
 inline constexpr uint8_t kReadTicks = 0x00;  // -> CX:DX ticks, AL midnight flag
 inline constexpr uint8_t kSetTicks = 0x01;   // CX:DX ticks
 }  // namespace time
+
+// INT 33h: the function is the whole of AX.
+namespace mouse {
+inline constexpr uint16_t kReset = 0x0000;         // -> AX FFFFh installed, BX buttons
+inline constexpr uint16_t kShowPointer = 0x0001;
+inline constexpr uint16_t kHidePointer = 0x0002;
+inline constexpr uint16_t kGetPosition = 0x0003;   // -> BX buttons, CX x, DX y; BH wheel steps
+inline constexpr uint16_t kSetPosition = 0x0004;   // CX x, DX y
+inline constexpr uint16_t kPressInfo = 0x0005;     // BX button -> AX buttons, BX presses, CX/DX where
+inline constexpr uint16_t kReleaseInfo = 0x0006;   // BX button -> AX buttons, BX releases, CX/DX where
+inline constexpr uint16_t kHorizontalRange = 0x0007;  // CX min, DX max
+inline constexpr uint16_t kVerticalRange = 0x0008;    // CX min, DX max
+inline constexpr uint16_t kMotion = 0x000B;        // -> CX, DX mickeys since the last call
+inline constexpr uint16_t kWheelSupport = 0x0011;  // -> AX 574Dh, CX bit 0: a wheel
+inline constexpr uint16_t kSoftwareReset = 0x0021; // -> AX FFFFh, BX buttons
+inline constexpr uint16_t kVersion = 0x0024;       // -> BX version, CH type, CL interrupt
+inline constexpr uint16_t kWheelButton = 0xFFFF;   // BX of 05h/06h: the wheel instead of a button
+}  // namespace mouse
 
 // A call the virtual PC does not answer: the interrupt, AH, and the
 // subfunction for the functions that have them (else 0).

@@ -30,6 +30,7 @@ Machine::Machine(const Profile& profile, Host& host)
       host_(host),
       memory_(),
       keyboard_(memory_, profile.keyboard),
+      mouse_(profile.mouse),
       speaker_(),
       heap_(kHeapBase, HeapSize(profile)),
       dos_(),
@@ -64,6 +65,7 @@ void Machine::Intr(uint8_t vector, Registers& regs) {
     case bios::kEquipmentInt: EquipmentService(regs); break;
     case bios::kKeyboardInt: unknown = KeyboardService(regs); break;
     case bios::kTimeInt: unknown = TimeService(regs); break;
+    case bios::kMouseInt: unknown = mouse_.Service(regs); break;
     default: unknown = bios::UnknownCall{vector, regs.ah(), 0}; break;
   }
   if (unknown) RecordUnknown(*unknown);

@@ -12,6 +12,7 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
+#include "pc/mouse.h"
 #include "pc/profile.h"
 #include "pc/registers.h"
 #include "pc/speaker.h"
@@ -68,6 +69,8 @@ class Machine {
   Memory& memory() { return memory_; }
   const Memory& memory() const { return memory_; }
   Keyboard& keyboard() { return keyboard_; }
+  Mouse& mouse() { return mouse_; }
+  const Mouse& mouse() const { return mouse_; }
   Speaker& speaker() { return speaker_; }
   Heap& heap() { return heap_; }
   Dos& dos() { return dos_; }
@@ -79,7 +82,7 @@ class Machine {
   void PokeWord(FarPtr at, uint16_t v) { memory_.PokeWord(at, v); }
 
   // Software interrupt: 10h video, 11h equipment, 16h keyboard, 1Ah time of
-  // day. Unknown vectors and services leave the registers as they were, and
+  // day, 33h mouse. Unknown vectors and services leave the registers as they were, and
   // are recorded.
   void Intr(uint8_t vector, Registers& regs);
 
@@ -119,6 +122,7 @@ class Machine {
   Host& host_;
   Memory memory_;
   Keyboard keyboard_;
+  Mouse mouse_;
   Speaker speaker_;
   Heap heap_;
   Dos dos_;

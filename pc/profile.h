@@ -31,6 +31,7 @@ struct Profile {
   Adapter adapter = Adapter::kVgaColor;
   KeyboardKind keyboard = KeyboardKind::kEnhanced101;
   bool multitasker = false;        // answers INT 10h FEh with a shadow buffer
+  bool mouse = true;               // a mouse driver answers INT 33h
   uint32_t heap_bytes = 0x40000;   // size of the heap region in PC memory
   uint32_t start_ticks = 0;        // timer ticks since midnight when the PC starts
 
