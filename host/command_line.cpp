@@ -39,12 +39,6 @@ struct Option {
   std::string (*apply)(CommandLine& line, std::string_view value);
 };
 
-std::string Once(std::optional<std::string>& slot, std::string_view option, std::string_view value) {
-  if (slot) return std::string(option) + " is given twice";
-  slot = std::string(value);
-  return "";
-}
-
 // Every option, in the order --help lists them.
 const Option kOptions[] = {
     {"--help", false, Command::kHelp, nullptr},
@@ -52,7 +46,8 @@ const Option kOptions[] = {
     {"--file", true, Command::kRun,
      [](CommandLine& line, std::string_view value) {
        if (value.empty()) return std::string("--file needs a file name");
-       return Once(line.file, "--file", value);
+       line.file = std::string(value);
+       return std::string();
      }},
     {"--where", false, Command::kRun,
      [](CommandLine& line, std::string_view) {
@@ -70,7 +65,10 @@ const Option kOptions[] = {
        return std::string();
      }},
     {"--get", true, Command::kRun,
-     [](CommandLine& line, std::string_view value) { return Once(line.get, "--get", value); }},
+     [](CommandLine& line, std::string_view value) {
+       line.get = std::string(value);
+       return std::string();
+     }},
     {"--set", true, Command::kRun,
      [](CommandLine& line, std::string_view value) {
        if (value.find('=') == std::string_view::npos) {
@@ -84,7 +82,22 @@ const Option kOptions[] = {
        line.reset = true;
        return std::string();
      }},
+    {"--window", false, Command::kRun,
+     [](CommandLine& line, std::string_view) {
+       line.window = true;
+       return std::string();
+     }},
+    {"--screenshot", true, Command::kRun,
+     [](CommandLine& line, std::string_view value) {
+       if (value.empty()) return std::string("--screenshot needs a file name");
+       line.window = true;
+       line.screenshot = std::string(value);
+       return std::string();
+     }},
 };
+
+// The one option given more than once to no harm.
+constexpr std::string_view kRepeatable = "--set";
 
 const Option* FindOption(std::string_view name) {
   for (const Option& option : kOptions) {
@@ -100,13 +113,33 @@ CommandLine UsageError(std::string error) {
   return line;
 }
 
+// -h is the one short option, another name for --help.
+std::string_view LongName(std::string_view arg) { return arg == "-h" ? std::string_view("--help") : arg; }
+
+// The first of -h, --help and --version among the options, skipping the
+// values of the options that take one; kRun when there is none.
+Command HelpOrVersion(std::span<const std::string_view> args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = LongName(args[i]);
+    const Option* option = FindOption(arg);
+    if (option == nullptr) continue;  // also "--name=value"
+    if (option->alone != Command::kRun) return option->alone;
+    if (option->takes_value) ++i;
+  }
+  return Command::kRun;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   CommandLine line;
+  if (const Command alone = HelpOrVersion(args); alone != Command::kRun) {
+    line.command = alone;
+    return line;
+  }
+  std::vector<std::string_view> seen;
   for (size_t i = 0; i < args.size(); ++i) {
-    // -h is the one short option, another name for --help.
-    const std::string_view arg = args[i] == "-h" ? std::string_view("--help") : args[i];
+    const std::string_view arg = LongName(args[i]);
     const size_t eq = arg.find('=');
     const std::string_view name = arg.substr(0, eq);
     const Option* option = FindOption(name);
@@ -122,11 +155,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
       if (i + 1 == args.size()) return UsageError(std::string(name) + " needs a value");
       value = args[++i];
     }
-    if (option->alone != Command::kRun) {
-      if (args.size() > 1) return UsageError(std::string(name) + " takes no other arguments");
-      line.command = option->alone;
-      return line;
+    if (name != kRepeatable && std::find(seen.begin(), seen.end(), name) != seen.end()) {
+      return UsageError(std::string(name) + " is given twice");
     }
+    seen.push_back(name);
     std::string error = option->apply(line, value);
     if (!error.empty()) return UsageError(std::move(error));
   }
@@ -137,6 +169,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     return UsageError("--where, --list, --get and --set/--reset go one at a time");
   }
   if (line.json && !line.list) return UsageError("--json goes with --list");
+  if (line.window && actions > 0) {
+    return UsageError("--window and --screenshot go with the form, not with --where, --list, --get or --set/--reset");
+  }
   if (actions == 1) line.command = Command::kSettings;
   return line;
 }

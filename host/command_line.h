@@ -9,6 +9,11 @@
 
 namespace rore::host {
 
+// Exit codes beside the DOS error numbers of the settings file (2, 3, 5,
+// 100, 101), numbered as sysexits.h numbers them so that none collides.
+inline constexpr int kUsageExit = 64;    // a command line or environment not understood
+inline constexpr int kRefusedExit = 65;  // a field name or value refused
+
 // What the command line asks for: the form, help, the version, the settings
 // read or written without the form, or nothing it understands.
 enum class Command { kRun, kHelp, kVersion, kSettings, kUsageError };
@@ -16,6 +21,8 @@ enum class Command { kRun, kHelp, kVersion, kSettings, kUsageError };
 struct CommandLine {
   Command command = Command::kRun;
   std::optional<std::string> file;  // --file PATH: instead of the search
+  bool window = false;              // --window
+  std::optional<std::string> screenshot;  // --screenshot FILE.png, which implies --window
   bool where = false;               // --where
   bool list = false;                // --list
   bool json = false;                // --json, with --list
@@ -26,6 +33,8 @@ struct CommandLine {
 };
 
 // Options are "--name value" or "--name=value". `args` without the program name.
+// -h, --help and --version win wherever they stand (and whatever else is
+// wrong); every other option may be given once, but --set as often as needed.
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 // The settings taken from the environment.

@@ -644,9 +644,11 @@ TEST_F(TerminalTest, AnUnreadableSettingsFileEndsWithItsReport) {
   ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
   EXPECT_EQ(s.Text(rc_row, 1, 7), "rc=100 ");
   // Written on the normal screen (one written before would have gone with the
-  // program's own screen): the line just above the exit code.
-  ASSERT_GE(rc_row, 3) << s.Dump();
-  EXPECT_NE(s.Find(rc_row - 1, "100"), 0) << s.Dump();
+  // program's own screen): the lines just above the exit code, saying how
+  // short the file is.
+  const int report = RowStartingWith(s, "Runtime error 100: disk read error reading TLSET.CFG (the file is 100 bytes;");
+  EXPECT_EQ(report, rc_row - 2) << s.Dump();
+  EXPECT_EQ(s.Text(rc_row - 1, 1, 20), "ettings file is 138)") << s.Dump();
 }
 
 // Esc on the form sounds the error beep: the terminal bell, unless RORE_SOUND=off.
@@ -831,12 +833,12 @@ TEST(TerminalCommandLineTest, ArgumentsAndSettingsAreCheckedBeforeTheTerminal) {
 
   // Without a terminal these can only be told apart if they come first.
   const Outcome usage = RunProcess({kBinary, "TLSET.CFG"}, {}, true);
-  EXPECT_EQ(usage.exit_code, 2);
+  EXPECT_EQ(usage.exit_code, 64);
   EXPECT_NE(usage.err.find("unexpected argument \"TLSET.CFG\""), std::string::npos) << usage.err;
   EXPECT_EQ(usage.err.find('\n'), usage.err.size() - 1) << "one line: " << usage.err;
 
   const Outcome adapter = RunProcess({kBinary}, {"RORE_ADAPTER=svga"}, true);
-  EXPECT_EQ(adapter.exit_code, 2);
+  EXPECT_EQ(adapter.exit_code, 64);
   EXPECT_NE(adapter.err.find("RORE_ADAPTER=\"svga\""), std::string::npos) << adapter.err;
   EXPECT_TRUE(adapter.out.empty());
 }
