@@ -207,8 +207,11 @@ TEST(SettingsCliTest, SetChangesOnlyItsFieldAndGetShowsIt) {
       {"its parameters upper-cased", defaults, {"--set", "EditorParams=/n"},
        {{29, 2}, {30, '/'}, {31, 'N'}}, "EditorParams", "/N"},
       {"a text in the locale, with escapes", defaults,
-       {"--set", "PrinterString2=\xC3\xA9\\x1B\\\\"}, {{76, 3}, {77, 0x82}, {78, 0x1B}, {79, '\\'}, {80, 0}, {81, 0}},
-       "PrinterString2", "\xC3\xA9\\x1B\\\\"},
+       {"--set", "PrinterString2=\xC3\xA9\\xFF\\\\"}, {{76, 3}, {77, 0x82}, {78, 0xFF}, {79, '\\'}, {80, 0}, {81, 0}},
+       "PrinterString2", "\xC3\xA9\\xFF\\\\"},
+      {"a control code the form takes as Ctrl+A", defaults, {"--set", "PrinterString1=\\x01\x02"},
+       {{45, 2}, {46, 1}, {47, 2}, {48, 0}, {49, 0}, {50, 0}}, "PrinterString1", "\\x01\\x02"},
+      {"four digits, as the form's field holds", defaults, {"--set", "HelpColor=0007"}, {{14, 7}}, "HelpColor", "7"},
       {"the last set of a field wins", defaults,
        {"--set", "ErrorColor=5", "--set", "ErrorColor=6"}, {{6, 6}}, "ErrorColor", "6"},
       {"an empty text", defaults, {"--set", "PrinterString3="}, {{107, 0}, {108, 0}, {109, 0}, {110, 0}, {111, 0}, {112, 0}},
@@ -236,24 +239,34 @@ TEST(SettingsCliTest, ARefusedValueNamesTheFieldAndWritesNothing) {
   struct Case {
     std::vector<std::string> args;
     std::string named;
+    int exit_code = 65;  // 64 for a field name not known
   };
   const std::vector<Case> cases = {
       {{"--set", "HeaderColor=200"}, "HeaderColor"},
+      {{"--set", "HeaderColor=00007"}, "at most 4 digits"},  // more than the form's field holds
       {{"--set", "HeaderColor=0"}, "HeaderColor"},
       {{"--set", "HeaderColor=abc"}, "HeaderColor"},
       {{"--set", "HeaderColor= 5"}, "HeaderColor"},
       {{"--set", "HeaderColor=65584"}, "HeaderColor"},  // 48 + 65536
       {{"--set", "EditorName=ABCDEFGHI.EXE"}, "EditorName"},
       {{"--set", "PrinterString1=" + std::string(31, '1')}, "PrinterString1"},
-      {{"--set", "NoSuchField=1"}, "NoSuchField"},
-      {{"--get", "NoSuchField"}, "NoSuchField"},
+      {{"--set", "NoSuchField=1"}, "NoSuchField", 64},
+      {{"--get", "NoSuchField"}, "NoSuchField", 64},
+      // Codes the form's line editor cannot store, written raw or escaped.
+      {{"--set", "PrinterString1=27\\x0A"}, "0Ah at character 3"},
+      {{"--set", "PrinterString1=27\n60"}, "0Ah at character 3"},
+      {{"--set", "EditorParams=\t"}, "09h at character 1"},
+      {{"--set", "EditorName=A\x1B[2J"}, "1Bh at character 2"},
+      {{"--set", "EditorName=\\x00"}, "00h at character 1"},
+      {{"--set", "PrinterString3=\\x0D"}, "PrinterString3"},
+      {{"--set", "PrinterString3=\\x08\\x7F"}, "PrinterString3"},
       {{"--set", "EditorName=\xE2\x82\xAC"}, "EditorName"},  // the euro sign: not in the code page
       {{"--set", "EditorName=\xC3"}, "EditorName"},          // not UTF-8
       {{"--set", "EditorName=a\\q"}, "EditorName"},
       {{"--set", "EditorName=a\\x4"}, "EditorName"},
       // All or nothing: a good value before a refused one is not written either.
       {{"--set", "HelpColor=5", "--set", "ErrorColor=128"}, "ErrorColor"},
-      {{"--reset", "--set", "HelpColor=5", "--set", "Nope=1"}, "Nope"},
+      {{"--reset", "--set", "HelpColor=5", "--set", "Nope=1"}, "Nope", 64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -263,7 +276,7 @@ TEST(SettingsCliTest, ARefusedValueNamesTheFieldAndWritesNothing) {
     const Bytes before = Encode(start);
     WriteBytes(cli.file(), before);
     const Outcome outcome = cli.Run(c.args);
-    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_EQ(outcome.exit_code, c.exit_code);
     EXPECT_EQ(outcome.out, "");
     ExpectOneLineNaming(outcome, c.named);
     EXPECT_EQ(ReadBytes(cli.file()), before);
@@ -505,19 +518,21 @@ TEST(SettingsCliTest, FileErrorsEndWithTheDosErrorNumber) {
       {"a missing file", {"--file", "none.cfg", "--list"}, 2,
        "Runtime error 2: file not found reading none.cfg"},
       {"a missing file to set", {"--file", "none.cfg", "--set", "HelpColor=5"}, 2,
-       "Runtime error 2: file not found reading none.cfg"},
-      {"no file on the search", {"--get", "HelpColor"}, 2, "Runtime error 2: file not found reading TLSET.CFG"},
+       "Runtime error 2: file not found writing none.cfg"},
+      {"no file on the search", {"--get", "HelpColor"}, 2,
+       "Runtime error 2: file not found reading TLSET.CFG (looked in the current directory; PATH names no other)"},
       {"a missing directory", {"--file", "no/such/TLSET.CFG", "--get", "HelpColor"}, 3,
        "Runtime error 3: path not found reading no/such/TLSET.CFG"},
       {"a directory", {"--file", ".", "--list"}, 5, "Runtime error 5: file access denied reading ."},
       {"a short file", {"--file", "short.cfg", "--get", "HelpColor"}, 100,
-       "Runtime error 100: disk read error reading short.cfg"},
+       "Runtime error 100: disk read error reading short.cfg (the file is 100 bytes; a settings file is 138)"},
       {"a short file to set", {"--file", "short.cfg", "--set", "HelpColor=5"}, 100,
-       "Runtime error 100: disk read error reading short.cfg"},
-      {"a short file to reset", {"--file", "short.cfg", "--reset"}, 100,
-       "Runtime error 100: disk read error reading short.cfg"},
+       "Runtime error 100: disk read error writing short.cfg (the file is 100 bytes; a settings file is 138; "
+       "--reset writes the defaults over it)"},
       {"a missing directory to reset", {"--file", "no/such/TLSET.CFG", "--reset"}, 3,
-       "Runtime error 3: path not found reading no/such/TLSET.CFG"},
+       "Configuration not saved: path not found writing no/such/TLSET.CFG"},
+      {"a directory to reset", {"--file", ".", "--reset"}, 5,
+       "Configuration not saved: file access denied writing ."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
