@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/printable.h"
 #include "pc/profile.h"
 
 namespace rore::host {
@@ -46,11 +47,6 @@ struct RunSettings {
 // From the values of RORE_ADAPTER and RORE_SOUND (null when unset). Nullopt
 // with a one-line reason in `error` for an adapter name that is not known.
 std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* sound, std::string& error);
-
-// `text` as it may be shown in a message on a terminal: control characters
-// (C0, DEL, C1) and bytes that are not UTF-8 become escapes such as \x1b, \n
-// and \\, so that an argument or a variable's value cannot drive the terminal.
-std::string Printable(std::string_view text);
 
 // The terminal's size as COLUMNS and LINES set it (null when unset), when
 // either is beyond what the program can draw: a one-line reason, else empty.

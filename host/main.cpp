@@ -30,6 +30,9 @@ int PrintText(const std::string& text) {
 
 int main(int argc, char** argv) {
   using namespace rore;
+  // The locale first: messages keep the characters it can show and escape
+  // the rest.
+  std::setlocale(LC_ALL, "");
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const host::CommandLine line = host::ParseCommandLine(args);
   switch (line.command) {
@@ -42,7 +45,6 @@ int main(int argc, char** argv) {
       return host::kUsageExit;
     case host::Command::kSettings: {
       // No terminal and no PC screen: the DOS file services alone.
-      std::setlocale(LC_ALL, "");
       pc::Dos dos;
       return host::RunSettingsCommand(line, dos, stdout, stderr);
     }

@@ -9,6 +9,7 @@
 #include "config/program_state.h"
 #include "config/settings.h"
 #include "config/settings_fields.h"
+#include "host/printable.h"
 #include "host/settings_text.h"
 #include "pc/file_search.h"
 

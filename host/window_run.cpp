@@ -61,7 +61,7 @@ int RunInWindow(std::string_view name, const WindowRunOptions& options,
   host->Close();
   host.reset();
   if (!closing.empty()) PrintLine(stdout, closing);
-  if (!outcome.error_report.empty()) PrintLine(stderr, outcome.error_report);
+  if (!outcome.error_report.empty()) PrintLine(stderr, Printable(outcome.error_report));
   return outcome.exit_code;
 }
 

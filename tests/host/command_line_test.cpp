@@ -142,7 +142,9 @@ TEST(CommandLineTest, PrintableEscapesControlsAndBrokenText) {
       {"\xc3", "\\xc3"},                                             // a cut sequence
       {"\xc0\xaf", "\\xc0\\xaf"},                                   // an overlong one
   };
-  for (const Case& c : cases) EXPECT_EQ(Printable(c.text), c.shown) << c.shown;
+  for (const Case& c : cases) EXPECT_EQ(Printable(c.text, true), c.shown) << c.shown;
+  // Outside a UTF-8 locale no byte from 80h up is left as it is.
+  EXPECT_EQ(Printable("caf\xc3\xa9 \xff\\", false), "caf\\xc3\\xa9 \\xff\\\\");
   std::string error;
   EXPECT_FALSE(ReadEnvironment("\x1b]0;title\x07", nullptr, error));
   EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;

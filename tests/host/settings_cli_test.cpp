@@ -724,6 +724,13 @@ TEST(SettingsCliTest, AFieldNameThatIsNotTextIsShownEscaped) {
     EXPECT_TRUE(IsUtf8(outcome.err)) << outcome.err;
     ExpectOneLineNaming(outcome, c.shown + " is not a field");
   }
+
+  // Outside a UTF-8 locale even a well-formed UTF-8 name is escaped.
+  Cli cli;
+  WriteBytes(cli.file(), Encode(config::DefaultConfigRecord()));
+  const Outcome outcome = cli.Run({"--get", "caf\xC3\xA9"}, Locale("C"));
+  EXPECT_EQ(outcome.exit_code, 64);
+  ExpectOneLineNaming(outcome, "\"caf\\xc3\\xa9\" is not a field");
 }
 
 TEST(SettingsCliTest, ResetWritesTheDefaultsWhereverTheFileIs) {
