@@ -9,7 +9,7 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(RORE_TOOLKIT_LIBS rore_cp437 rore_files rore_pc rore_video rore_sqz rore_screens rore_menus rore_input
-    rore_scripted rore_terminal rore_host_choice)
+    rore_scripted rore_printable rore_terminal rore_host_choice)
 # The window host, where this build has it (SDL2 and zlib were found).
 set(RORE_WINDOW_BUILT FALSE)
 if(TARGET rore_window)

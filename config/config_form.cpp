@@ -176,8 +176,10 @@ void ConfigForm::EditRow(uint8_t row) {
 void ConfigForm::EditColourRow(uint8_t row) {
   const FormField& field = *FieldOfRow(row);
   tk_.console.SetTextAttr(kFormAttr);
+  // The edit starts from the value the row shows, so that Esc keeps it even
+  // after an earlier edit of the row.
   const uint16_t chosen = input::PickNumber(tk_.field, "", kLowestColour, kHighestColour,
-                                            ShownColour(field, state_.BaseSettings));
+                                            ShownColour(field, state_.EditSettings));
   uint16_t& stored = state_.EditSettings.*field.colour;
   stored = chosen;
   CursorToRow(row);
@@ -192,8 +194,11 @@ void ConfigForm::EditColourRow(uint8_t row) {
 void ConfigForm::EditTextRow(uint8_t row) {
   const FormField& field = *FieldOfRow(row);
   tk_.console.SetTextAttr(kFormAttr);
-  std::string text =
-      tk_.field.EditLine(field.max_length, "", state_.BaseSettings.*field.text, kAnyCharacter);
+  // The edit starts from the text the row shows (upper-cased where the row
+  // shows it so), so that Esc keeps it even after an earlier edit of the row.
+  std::string shown = state_.EditSettings.*field.text;
+  if (field.upper_case) input::UpperCaseString(shown);
+  std::string text = tk_.field.EditLine(field.max_length, "", shown, kAnyCharacter);
   std::string& stored = state_.EditSettings.*field.text;
   stored = text.substr(0, field.max_length);
   CursorToRow(row);

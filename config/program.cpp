@@ -116,8 +116,7 @@ class MainSequence {
   ProgramResult EndWithReadError(const SettingsFileResult& loaded) {
     ProgramResult result;
     result.exit_code = static_cast<int>(loaded.error);
-    result.error_report = "Runtime error " + std::to_string(result.exit_code) + ": " +
-                          DescribeFileError(loaded.error, "reading", loaded.path);
+    result.error_report = DescribeLoad(loaded);
     tk_.pc.dos().SetExitCode(result.exit_code);
     return result;
   }

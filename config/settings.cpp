@@ -1,9 +1,50 @@
 #include "config/settings.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "config/settings_fields.h"
 #include "pc/file_search.h"
 
 namespace rore::config {
+namespace {
+
+// PATH directories a "not found" names before it only counts the rest.
+constexpr size_t kNamedDirectories = 4;
+
+// Where the search looked: the current directory, then PATH's directories
+// (each once, the first few by name).
+std::string DescribeSearch(const pc::Dos& dos) {
+  std::vector<std::string> dirs;
+  for (std::string& dir : pc::SearchDirectories(dos)) {
+    if (dir.empty() || dir == "." || std::find(dirs.begin(), dirs.end(), dir) != dirs.end()) continue;
+    dirs.push_back(std::move(dir));
+  }
+  std::string text = "looked in the current directory";
+  if (dirs.empty()) return text + "; PATH names no other";
+  text += " and on PATH in ";
+  for (size_t i = 0; i < dirs.size() && i < kNamedDirectories; ++i) {
+    if (i > 0) text += i + 1 == dirs.size() ? " and " : ", ";
+    text += dirs[i];
+  }
+  if (dirs.size() > kNamedDirectories) {
+    text += " and " + std::to_string(dirs.size() - kNamedDirectories) + " more";
+  }
+  return text;
+}
+
+// How a file too short for a record falls short, when its length can be
+// learned (the DOS services say only "disk read error").
+std::string DescribeShortFile(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size >= kConfigRecordSize) return "";
+  return "the file is " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+         "; a settings file is " + std::to_string(kConfigRecordSize);
+}
+
+}  // namespace
 
 SettingsFileResult LoadSettings(const pc::Dos& dos, ProgramState& state) {
   SettingsFileResult result;
@@ -11,6 +52,7 @@ SettingsFileResult LoadSettings(const pc::Dos& dos, ProgramState& state) {
   if (!found) {
     result.error = pc::DosError::kFileNotFound;
     result.path = state.SettingsFileName;
+    result.reason = DescribeSearch(dos);
     return result;
   }
   return LoadSettingsFrom(dos, *found, state);
@@ -23,6 +65,7 @@ SettingsFileResult LoadSettingsFrom(const pc::Dos& dos, std::string_view path,
   ConfigRecordBytes bytes{};
   pc::FileStamp stamp;
   result.error = dos.ReadRecord(result.path, bytes, &stamp);
+  if (result.error == pc::DosError::kDiskRead) result.reason = DescribeShortFile(result.path);
   if (!result.ok()) return result;
 
   state.SettingsPath = result.path;
@@ -86,6 +129,13 @@ std::string DescribeFileError(pc::DosError error, std::string_view doing,
   text += ' ';
   text += path;
   return text;
+}
+
+std::string DescribeLoad(const SettingsFileResult& loaded, std::string_view doing) {
+  std::string line = "Runtime error " + std::to_string(static_cast<int>(loaded.error)) + ": " +
+                     DescribeFileError(loaded.error, doing, loaded.path);
+  if (!loaded.reason.empty()) line += " (" + loaded.reason + ")";
+  return line;
 }
 
 }  // namespace rore::config

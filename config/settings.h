@@ -12,7 +12,8 @@ namespace rore::config {
 struct SettingsFileResult {
   pc::DosError error = pc::DosError::kNone;
   std::string path;
-  // Why a save was refused, when the error alone does not say.
+  // What the error alone does not say: why a save was refused, where the
+  // search looked, how short the file is.
   std::string reason;
   // Fields another program changed in the file after it was loaded and this
   // save changed too, so overrode (record field names, in record order).
@@ -23,7 +24,8 @@ struct SettingsFileResult {
 // Searches SettingsFileName again (current directory, then PATH) and reads
 // its first record into the three copies (and LoadedFrom). Anything after the first 138 bytes is
 // ignored. On failure (not found, cannot be opened, shorter than a record)
-// the copies are left as they were and the error is returned.
+// the copies are left as they were and the error is returned, with where the
+// search looked or the file's length as the reason.
 SettingsFileResult LoadSettings(const pc::Dos& dos, ProgramState& state);
 
 // The same without the search: reads the settings file at `path`, and on
@@ -57,5 +59,10 @@ std::string DescribeSave(const SettingsFileResult& saved);
 // what was being done to which file.
 std::string DescribeFileError(pc::DosError error, std::string_view doing,
                               std::string_view path);
+
+// The runtime's report of a failed load: "Runtime error 100: disk read error
+// reading TLSET.CFG (the file is 100 bytes; a settings file is 138)". `doing`
+// is "reading", or "writing" where the load is part of a save.
+std::string DescribeLoad(const SettingsFileResult& loaded, std::string_view doing = "reading");
 
 }  // namespace rore::config

@@ -9,6 +9,13 @@ namespace rore::config {
 namespace {
 
 constexpr size_t kLongestNumber = 5;  // 65535, the largest stored colour
+// The form's colour field: one cell more than the digits of 127.
+constexpr size_t kColourFieldWidth = 4;
+// Codes the form's line editor never stores, as their keys end, cancel or
+// edit the line (Ctrl+2, Backspace, Tab, Enter, Esc, Del) or stand for a line
+// end: null, backspace, tab, line feed, carriage return, escape and delete.
+// The other control codes are typed there as Ctrl+letter.
+constexpr std::string_view kLineCodes("\x00\x08\x09\x0A\x0D\x1B\x7F", 7);
 
 const std::array<SettingField, 13> kSettingFields{{
     {"HeaderColor", &ConfigRecord::HeaderColor, nullptr, 0, false, false},
@@ -61,10 +68,11 @@ std::string Quoted(std::string_view value) {
 std::string SetColour(const SettingField& field, std::string_view value, ConfigRecord& record) {
   const std::optional<uint16_t> chosen = ParseColour(value);
   if (chosen && *chosen == ShownColour(field, record)) return "";
-  if (!chosen || *chosen < kLowestColour || *chosen > kHighestColour) {
+  if (!chosen || value.size() > kColourFieldWidth || *chosen < kLowestColour ||
+      *chosen > kHighestColour) {
     return std::string(field.name) + " takes a colour number from " +
-           std::to_string(kLowestColour) + " to " + std::to_string(kHighestColour) +
-           Quoted(value);
+           std::to_string(kLowestColour) + " to " + std::to_string(kHighestColour) + " (at most " +
+           std::to_string(kColourFieldWidth) + " digits)" + Quoted(value);
   }
   record.*field.colour = StoredColour(*chosen, field.blink);
   return "";
@@ -76,6 +84,15 @@ std::string SetText(const SettingField& field, std::string_view value, ConfigRec
   if (value.size() > field.max_length) {
     return std::string(field.name) + " takes at most " + std::to_string(field.max_length) +
            " characters, not " + std::to_string(value.size());
+  }
+  for (size_t i = 0; i < value.size(); ++i) {
+    const auto code = static_cast<uint8_t>(value[i]);
+    if (kLineCodes.find(static_cast<char>(code)) != std::string_view::npos) {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      return std::string(field.name) +
+             " takes no null, backspace, tab, line feed, carriage return, escape or delete code, not " +
+             kHex[code >> 4] + kHex[code & 0xF] + "h at character " + std::to_string(i + 1);
+    }
   }
   stored = std::string(value);
   if (field.upper_case) input::UpperCaseString(stored);

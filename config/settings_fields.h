@@ -48,12 +48,15 @@ std::vector<std::string> MergeChanges(const ConfigRecord& loaded, const ConfigRe
 uint16_t StoredColour(uint16_t chosen, bool blink);
 uint16_t ShownColour(const SettingField& field, const ConfigRecord& record);
 
-// Sets a field from `value` as the form would set it: a colour from decimal
-// digits, 1 to 127 (the blink bit added where the field has one); a text of
-// code page 437 characters at most its slot's length, upper-cased where the
-// form upper-cases it. A value that equals what the field holds now (for a
-// colour: what the form shows) leaves the field as it is, even where the form
-// would not write it, so that a field's listed value can always be set back.
+// Sets a field from `value` as the form would set it: a colour from at most
+// four decimal digits (the form's field), 1 to 127 (the blink bit added where
+// the field has one); a text of code page 437 codes that the form's line
+// editor can store (not 00h, 08h, 09h, 0Ah, 0Dh, 1Bh or 7Fh), at most its
+// slot's length, upper-cased where the form upper-cases it. A value that
+// equals what the field holds now (for a colour: what the form shows, however
+// many digits spell it) leaves the field as it is, even where the form would
+// not write it, so that a field's listed value can always be set back onto
+// its own file.
 // Returns an empty string when the value is taken, else one line saying what
 // the field accepts; the record is then unchanged.
 std::string SetSettingField(const SettingField& field, std::string_view value,

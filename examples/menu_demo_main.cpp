@@ -7,6 +7,7 @@
 
 #include "host/host_choice.h"
 #include "menu_demo.h"
+#include "host/command_line.h"
 #include "host/terminal_run.h"
 
 namespace {
@@ -25,13 +26,13 @@ int main(int argc, char** argv) {
   const host::HostChoice choice = host::TakeHostChoice(args, std::getenv("RORE_HOST"));
   if (!choice.error.empty()) {
     host::PrintLine(stderr, "menu-demo: " + choice.error);
-    return 2;
+    return host::kUsageExit;
   }
   if (!args.empty()) {
     const std::string_view arg = args.front();
     const bool help = args.size() == 1 && (arg == "--help" || arg == "-h");
     host::PrintLine(help ? stdout : stderr, kUsage);
-    return help ? 0 : 2;
+    return help ? 0 : host::kUsageExit;
   }
   // The demo ends with its two outcome lines on the screen; they stay in the shell.
   return host::RunInChosenHost("menu-demo", choice, [](pc::Machine& pc) {

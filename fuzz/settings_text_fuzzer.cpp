@@ -7,12 +7,14 @@
 // shown raw; a typed text either reads as codes that show and read back the
 // same, or is refused with a reason; a value set on a field is either refused
 // with the record untouched, or leaves a record the form could hold (a text
-// within its slot, a colour the form takes) that survives the file's encoding;
+// within its slot and without the codes its line editor cannot store, a
+// colour the form takes) that survives the file's encoding;
 // the JSON string is quoted and holds no raw control byte.
 #include <clocale>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "config/config_record.h"
 #include "config/settings_fields.h"
@@ -77,6 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (field.text != nullptr) {
     FUZZ_CHECK((record.*field.text).size() <= field.max_length);
+    if (record != before) {
+      constexpr std::string_view kLineCodes("\x00\x08\x09\x0A\x0D\x1B\x7F", 7);
+      FUZZ_CHECK((record.*field.text).find_first_of(kLineCodes) == std::string::npos);
+    }
   } else if (record != before) {
     const uint16_t colour = config::ShownColour(field, record);
     FUZZ_CHECK(colour >= config::kLowestColour && colour <= config::kHighestColour);

@@ -41,12 +41,6 @@ struct Option {
   std::string (*apply)(CommandLine& line, std::string_view value);
 };
 
-std::string Once(std::optional<std::string>& slot, std::string_view option, std::string_view value) {
-  if (slot) return std::string(option) + " is given twice";
-  slot = std::string(value);
-  return "";
-}
-
 // Every option, in the order --help lists them.
 const Option kOptions[] = {
     {"--help", false, Command::kHelp, nullptr},
@@ -54,7 +48,8 @@ const Option kOptions[] = {
     {"--file", true, Command::kRun,
      [](CommandLine& line, std::string_view value) {
        if (value.empty()) return std::string("--file needs a file name");
-       return Once(line.file, "--file", value);
+       line.file = std::string(value);
+       return std::string();
      }},
     {"--where", false, Command::kRun,
      [](CommandLine& line, std::string_view) {
@@ -72,7 +67,10 @@ const Option kOptions[] = {
        return std::string();
      }},
     {"--get", true, Command::kRun,
-     [](CommandLine& line, std::string_view value) { return Once(line.get, "--get", value); }},
+     [](CommandLine& line, std::string_view value) {
+       line.get = std::string(value);
+       return std::string();
+     }},
     {"--set", true, Command::kRun,
      [](CommandLine& line, std::string_view value) {
        if (value.find('=') == std::string_view::npos) {
@@ -86,7 +84,22 @@ const Option kOptions[] = {
        line.reset = true;
        return std::string();
      }},
+    {"--window", false, Command::kRun,
+     [](CommandLine& line, std::string_view) {
+       line.window = true;
+       return std::string();
+     }},
+    {"--screenshot", true, Command::kRun,
+     [](CommandLine& line, std::string_view value) {
+       if (value.empty()) return std::string("--screenshot needs a file name");
+       line.window = true;
+       line.screenshot = std::string(value);
+       return std::string();
+     }},
 };
+
+// The one option given more than once to no harm.
+constexpr std::string_view kRepeatable = "--set";
 
 const Option* FindOption(std::string_view name) {
   for (const Option& option : kOptions) {
@@ -102,13 +115,33 @@ CommandLine UsageError(std::string error) {
   return line;
 }
 
+// -h is the one short option, another name for --help.
+std::string_view LongName(std::string_view arg) { return arg == "-h" ? std::string_view("--help") : arg; }
+
+// The first of -h, --help and --version among the options, skipping the
+// values of the options that take one; kRun when there is none.
+Command HelpOrVersion(std::span<const std::string_view> args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = LongName(args[i]);
+    const Option* option = FindOption(arg);
+    if (option == nullptr) continue;  // also "--name=value"
+    if (option->alone != Command::kRun) return option->alone;
+    if (option->takes_value) ++i;
+  }
+  return Command::kRun;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   CommandLine line;
+  if (const Command alone = HelpOrVersion(args); alone != Command::kRun) {
+    line.command = alone;
+    return line;
+  }
+  std::vector<std::string_view> seen;
   for (size_t i = 0; i < args.size(); ++i) {
-    // -h is the one short option, another name for --help.
-    const std::string_view arg = args[i] == "-h" ? std::string_view("--help") : args[i];
+    const std::string_view arg = LongName(args[i]);
     const size_t eq = arg.find('=');
     const std::string_view name = arg.substr(0, eq);
     const Option* option = FindOption(name);
@@ -124,11 +157,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
       if (i + 1 == args.size()) return UsageError(std::string(name) + " needs a value");
       value = args[++i];
     }
-    if (option->alone != Command::kRun) {
-      if (args.size() > 1) return UsageError(std::string(name) + " takes no other arguments");
-      line.command = option->alone;
-      return line;
+    if (name != kRepeatable && std::find(seen.begin(), seen.end(), name) != seen.end()) {
+      return UsageError(std::string(name) + " is given twice");
     }
+    seen.push_back(name);
     std::string error = option->apply(line, value);
     if (!error.empty()) return UsageError(std::move(error));
   }
@@ -139,6 +171,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     return UsageError("--where, --list, --get and --set/--reset go one at a time");
   }
   if (line.json && !line.list) return UsageError("--json goes with --list");
+  if (line.window && actions > 0) {
+    return UsageError("--window and --screenshot go with the form, not with --where, --list, --get or --set/--reset");
+  }
   if (actions == 1) line.command = Command::kSettings;
   return line;
 }
@@ -161,57 +196,6 @@ std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* soun
     settings.sound = !(value == "off" || value == "0" || value == "no" || value == "false");
   }
   return settings;
-}
-
-std::string Printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  size_t i = 0;
-  auto escape_byte = [&](unsigned char c) {
-    out += "\\x";
-    out += kHex[c >> 4];
-    out += kHex[c & 0xF];
-  };
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\\') {
-      out += "\\\\";
-      ++i;
-    } else if (c == '\n') {
-      out += "\\n";
-      ++i;
-    } else if (c == '\t') {
-      out += "\\t";
-      ++i;
-    } else if (c < 0x20 || c == 0x7F) {
-      escape_byte(c);
-      ++i;
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-    } else {
-      // A whole UTF-8 sequence of a printable character stays as it is.
-      const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-      uint32_t code = length == 4 ? c & 0x07u : length == 3 ? c & 0x0Fu : c & 0x1Fu;
-      bool valid = length != 0 && c < 0xF5 && i + length <= text.size();
-      for (size_t k = 1; valid && k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        valid = (next & 0xC0) == 0x80;
-        code = code << 6 | (next & 0x3Fu);
-      }
-      const uint32_t lowest = length == 4 ? 0x10000 : length == 3 ? 0x800 : 0x80;
-      valid = valid && code >= lowest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF) &&
-              code >= 0xA0;  // not a C1 control
-      if (valid) {
-        out.append(text.substr(i, length));
-        i += length;
-      } else {
-        escape_byte(c);
-        ++i;
-      }
-    }
-  }
-  return out;
 }
 
 std::string CheckTerminalSize(const char* columns, const char* lines) {
@@ -303,12 +287,15 @@ std::string HelpText() {
          "  --get NAME        one field's value\n"
          "  --set NAME=VALUE  change a field as the form would; repeat it for more\n"
          "                    (all are taken or none)\n"
-         "  --reset           write the default settings (then any --set)\n"
+         "  --reset           write the default settings (then any --set), also over\n"
+         "                    a file too short or unreadable\n"
          "  --window          show the PC in a window, as its monitor showed it (font,\n"
          "                    border, blink, cursor, speaker), not in this terminal\n"
          "  --screenshot FILE.png  the window's picture, once the form is up (Print\n"
          "                    Screen writes it again)\n"
-         "  -h, --help, --version\n"
+         "  -h, --help, --version  answered wherever they stand; nothing else is done\n"
+         "Every option but --set may be given once; --window and --screenshot go with\n"
+         "the form only.\n"
          "\n"
          "Examples:\n"
          "  rorerovi --file /srv/tl/TLSET.CFG         the form on that file\n"
@@ -326,12 +313,16 @@ std::string HelpText() {
          "stored with 128 added, for blinking). EditorName (12 characters) and\n"
          "EditorParams (15), both kept in upper case; PrinterString1, PrinterString2,\n"
          "PrinterString3 (30 each). Texts are in the locale's encoding and stored in\n"
-         "code page 437; \\\\ is a backslash and \\xNN the code NN. Values are shown\n"
-         "the same way, so every line of --list can be given back to --set.\n"
+         "code page 437; \\\\ is a backslash and \\xNN the code NN. A colour has at\n"
+         "most 4 digits and a text none of the codes 00h, 08h, 09h, 0Ah, 0Dh, 1Bh, 7Fh,\n"
+         "as on the form, unless the field already holds that value: every line of\n"
+         "--list can be given back to --set on its own file, and on another file when\n"
+         "the form could have written it.\n"
          "\n"
-         "Exit status: 0 done; 2 a usage error or a value refused; otherwise the DOS\n"
-         "error with the settings file: 2 file not found, 3 path not found, 5 access\n"
-         "denied, 100 read error (shorter than a record), 101 write error.\n"
+         "Exit status: 0 done; 64 a command line not understood; 65 a value refused;\n"
+         "otherwise the DOS error with the settings file: 2 file not found, 3 path not\n"
+         "found, 5 access denied, 100 read error (shorter than a record), 101 write\n"
+         "error (also of standard output).\n"
          "\n"
          "Environment:\n"
          "  RORE_ADAPTER  the PC's display adapter (vga when not set):\n" +

@@ -5,9 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "host/printable.h"
 #include "pc/profile.h"
 
 namespace rore::host {
+
+// Exit codes beside the DOS error numbers of the settings file (2, 3, 5,
+// 100, 101), numbered as sysexits.h numbers them so that none collides.
+inline constexpr int kUsageExit = 64;    // a command line or environment not understood
+inline constexpr int kRefusedExit = 65;  // a field name or value refused
 
 // What the command line asks for: the form, help, the version, the settings
 // read or written without the form, or nothing it understands.
@@ -16,6 +22,8 @@ enum class Command { kRun, kHelp, kVersion, kSettings, kUsageError };
 struct CommandLine {
   Command command = Command::kRun;
   std::optional<std::string> file;  // --file PATH: instead of the search
+  bool window = false;              // --window
+  std::optional<std::string> screenshot;  // --screenshot FILE.png, which implies --window
   bool where = false;               // --where
   bool list = false;                // --list
   bool json = false;                // --json, with --list
@@ -26,6 +34,8 @@ struct CommandLine {
 };
 
 // Options are "--name value" or "--name=value". `args` without the program name.
+// -h, --help and --version win wherever they stand (and whatever else is
+// wrong); every other option may be given once, but --set as often as needed.
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 // The settings taken from the environment.
@@ -37,11 +47,6 @@ struct RunSettings {
 // From the values of RORE_ADAPTER and RORE_SOUND (null when unset). Nullopt
 // with a one-line reason in `error` for an adapter name that is not known.
 std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* sound, std::string& error);
-
-// `text` as it may be shown in a message on a terminal: control characters
-// (C0, DEL, C1) and bytes that are not UTF-8 become escapes such as \x1b, \n
-// and \\, so that an argument or a variable's value cannot drive the terminal.
-std::string Printable(std::string_view text);
 
 // The terminal's size as COLUMNS and LINES set it (null when unset), when
 // either is beyond what the program can draw: a one-line reason, else empty.

@@ -1,5 +1,7 @@
 #include "host/host_choice.h"
 
+#include "host/command_line.h"
+
 #ifdef RORE_WINDOW_HOST
 #include "host/window_run.h"
 #endif
@@ -57,7 +59,7 @@ HostChoice TakeHostChoice(std::vector<std::string_view>& args, const char* host_
     if (env == "window") {
       choice.window = true;
     } else if (env != "terminal") {
-      choice.error = "RORE_HOST must be terminal or window, not \"" + std::string(env) + "\"";
+      choice.error = "RORE_HOST must be terminal or window, not \"" + Printable(env) + "\"";
       return choice;
     }
   }
@@ -105,12 +107,12 @@ int RunInChosenHost(std::string_view name, const HostChoice& choice,
 #ifdef RORE_WINDOW_PROGRAM
   if (const std::string path = WindowProgram(); !path.empty()) {
     ExecWindowProgram(path);
-    PrintLine(stderr, std::string(name) + ": " + path + " cannot be started: " + std::strerror(errno));
-    return 2;
+    PrintLine(stderr, std::string(name) + ": " + Printable(path) + " cannot be started: " + std::strerror(errno));
+    return 1;
   }
 #endif
   PrintLine(stderr, std::string(name) + ": this build has no window host (it needs SDL2: libsdl2-dev)");
-  return 2;
+  return kUsageExit;
 #endif
 }
 

@@ -14,35 +14,52 @@
 #include "host/terminal_run.h"
 #include "pc/dos.h"
 
+namespace {
+
+// Help and the version on standard output; a failure to write them (a full
+// disk, a closed pipe) is a failed run with a line on standard error.
+int PrintText(const std::string& text) {
+  if (rore::host::PrintLine(stdout, text)) return 0;
+  const auto error = rore::pc::DosError::kDiskWrite;
+  rore::host::PrintLine(stderr, "rorerovi: Runtime error " + std::to_string(static_cast<int>(error)) + ": " +
+                                    std::string(rore::pc::DosErrorText(error)) + " writing standard output");
+  return static_cast<int>(error);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace rore;
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  // --window and --screenshot choose the host; the rest is the program's.
-  const host::HostChoice choice = host::TakeHostChoice(args, std::getenv("RORE_HOST"));
-  if (!choice.error.empty()) {
-    host::PrintLine(stderr, "rorerovi: " + choice.error);
-    return 2;
-  }
+  // The locale first: messages keep the characters it can show and escape
+  // the rest.
+  std::setlocale(LC_ALL, "");
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
   const host::CommandLine line = host::ParseCommandLine(args);
   switch (line.command) {
     case host::Command::kHelp:
-      host::PrintLine(stdout, host::HelpText());
-      return 0;
+      return PrintText(host::HelpText());
     case host::Command::kVersion:
-      host::PrintLine(stdout, host::VersionText());
-      return 0;
+      return PrintText(host::VersionText());
     case host::Command::kUsageError:
       host::PrintLine(stderr, host::UsageErrorLine(line));
-      return 2;
+      return host::kUsageExit;
     case host::Command::kSettings: {
       // No terminal and no PC screen: the DOS file services alone.
-      std::setlocale(LC_ALL, "");
       pc::Dos dos;
       return host::RunSettingsCommand(line, dos, stdout, stderr);
     }
     case host::Command::kRun:
       break;
   }
+  // RORE_HOST chooses the host; --window and --screenshot win over it.
+  std::vector<std::string_view> no_options;
+  host::HostChoice choice = host::TakeHostChoice(no_options, std::getenv("RORE_HOST"));
+  if (!choice.error.empty()) {
+    host::PrintLine(stderr, "rorerovi: " + choice.error);
+    return host::kUsageExit;
+  }
+  if (line.window) choice.window = true;
+  if (line.screenshot) choice.screenshot = *line.screenshot;
   return host::RunInChosenHost("rorerovi", choice, [&line](pc::Machine& pc) {
     const config::ProgramResult result = config::RunProgram(pc, line.file);
     return host::RunOutcome{result.exit_code, result.error_report};

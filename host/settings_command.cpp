@@ -9,13 +9,12 @@
 #include "config/program_state.h"
 #include "config/settings.h"
 #include "config/settings_fields.h"
+#include "host/printable.h"
 #include "host/settings_text.h"
 #include "pc/file_search.h"
 
 namespace rore::host {
 namespace {
-
-constexpr int kUsageExit = 2;
 
 // One --set, checked as far as it can be before the file is read: the value
 // is the typed text for a colour, the codes for a text.
@@ -23,21 +22,6 @@ struct Change {
   const config::SettingField* field;
   std::string value;
 };
-
-// A name as typed, for an error line: control bytes escaped.
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto code = static_cast<uint8_t>(c);
-    if (code < 0x20 || code == 0x7F) {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      out += {'\\', 'x', kHex[code >> 4], kHex[code & 0xF]};
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 std::string ShownValue(const config::SettingField& field, const config::ConfigRecord& record) {
   if (field.colour != nullptr) return std::to_string(config::ShownColour(field, record));
@@ -90,16 +74,23 @@ class SettingsCommand {
       changes.push_back(std::move(change));
     }
 
+    const bool writes = !line_.sets.empty() || line_.reset;
     const config::SettingsFileResult loaded = Load();
     if (!loaded.ok()) {
-      if (!(line_.reset && loaded.error == pc::DosError::kFileNotFound)) {
-        return Fail("Runtime error " + std::to_string(static_cast<int>(loaded.error)) + ": " +
-                        config::DescribeFileError(loaded.error, "reading", loaded.path),
-                    static_cast<int>(loaded.error));
+      if (!line_.reset) {
+        config::SettingsFileResult failed = loaded;
+        if (writes && failed.error == pc::DosError::kDiskRead) {
+          failed.reason += failed.reason.empty() ? "" : "; ";
+          failed.reason += "--reset writes the defaults over it";
+        }
+        return Report(config::DescribeLoad(failed, writes ? "writing" : "reading"),
+                      static_cast<int>(failed.error));
       }
-      // --reset makes the file that is missing.
+      // --reset needs nothing of the old file: a missing or damaged one gets
+      // the defaults, through the same save as any other change (which
+      // refuses what it may not write, and says why).
       config::DefaultSettings(state_);
-      state_.SettingsPath = line_.file;
+      state_.SettingsPath = loaded.path;
     }
 
     if (line_.list) return Print(line_.json ? Json() : List());
@@ -112,10 +103,10 @@ class SettingsCommand {
     const config::SettingField* field = config::FindSettingField(name);
     if (field == nullptr) {
       std::string message = "\"";  // appended in turn: see Quoted in command_line.cpp
-      message += Printable(name);
+      message += host::Printable(name);
       message += "\" is not a field; the fields are ";
       message += config::SettingFieldNames();
-      Refuse(message);
+      Fail("rorerovi: " + message, kUsageExit);
     }
     return field;
   }
@@ -132,7 +123,15 @@ class SettingsCommand {
     } else if (const std::optional<std::string> found = pc::FSearch(dos_, path)) {
       path = *found;
     }
-    return Print(Absolute(dos_.ResolveName(path)) + "\n");
+    const std::string resolved = Absolute(dos_.ResolveName(path));
+    if (dos_.GetAttributes(resolved).directory) {
+      config::SettingsFileResult refused;
+      refused.error = pc::DosError::kAccessDenied;
+      refused.path = resolved;
+      refused.reason = "a directory, not a settings file";
+      return Report(config::DescribeLoad(refused), static_cast<int>(refused.error));
+    }
+    return Print(resolved + "\n");
   }
 
   std::string List() const {
@@ -164,10 +163,10 @@ class SettingsCommand {
     state_.SettingsChanged = state_.EditSettings != state_.BaseSettings;
     if (!state_.SettingsChanged && !line_.reset) return 0;
     const config::SettingsFileResult saved = config::SaveSettings(dos_, state_);
-    if (!saved.ok()) return Fail(config::DescribeSave(saved), static_cast<int>(saved.error));
+    if (!saved.ok()) return Report(config::DescribeSave(saved), static_cast<int>(saved.error));
     // Quiet on success, but a change of someone else's that this one
     // overwrote is worth a line.
-    if (!saved.overridden.empty()) Fail(config::DescribeSave(saved), 0);
+    if (!saved.overridden.empty()) Report(config::DescribeSave(saved), 0);
     return 0;
   }
 
@@ -183,7 +182,11 @@ class SettingsCommand {
     return 0;
   }
 
-  int Refuse(const std::string& why) { return Fail("rorerovi: " + why, kUsageExit); }
+  int Refuse(const std::string& why) { return Fail("rorerovi: " + why, kRefusedExit); }
+
+  // A line made by the program layer, which names files as they are spelled
+  // on disk: escaped whole.
+  int Report(const std::string& line, int exit_code) { return Fail(host::Printable(line), exit_code); }
 
   int Fail(const std::string& line, int exit_code) {
     std::fputs((line + "\n").c_str(), err_);

@@ -1,7 +1,5 @@
 #include "host/settings_text.h"
 
-#include <langinfo.h>
-
 #include <climits>
 #include <cstdint>
 #include <cwchar>
@@ -69,13 +67,6 @@ void AppendJsonEscape(std::string& out, char32_t cp) {
 }
 
 }  // namespace
-
-std::string LocaleCodeset() { return nl_langinfo(CODESET); }
-
-bool LocaleIsUtf8() {
-  const std::string codeset = LocaleCodeset();
-  return codeset == "UTF-8" || codeset == "utf-8" || codeset == "utf8" || codeset == "UTF8";
-}
 
 std::string ShowSettingText(std::string_view codes) {
   std::string out;

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/printable.h"
+
 // The settings' texts on the command line. The record holds code page 437
 // codes; the command line shows and takes them as characters of the locale's
 // encoding (LC_CTYPE), with two escapes for what a line or the locale cannot
@@ -14,10 +16,6 @@
 // lines that trims them loses nothing), and any code whose character the
 // locale cannot write. What is shown reads back as the same codes.
 namespace rore::host {
-
-// The locale's character encoding, as nl_langinfo(CODESET) names it.
-std::string LocaleCodeset();
-bool LocaleIsUtf8();
 
 // Codes as a line shows them, escaped as above.
 std::string ShowSettingText(std::string_view codes);

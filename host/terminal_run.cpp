@@ -31,7 +31,7 @@ int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Mach
       ReadEnvironment(std::getenv("RORE_ADAPTER"), std::getenv("RORE_SOUND"), error);
   if (!settings) {
     PrintLine(stderr, prefix + error);
-    return 2;
+    return kUsageExit;
   }
 
   if (const std::string too_large = CheckTerminalSize(std::getenv("COLUMNS"), std::getenv("LINES"));

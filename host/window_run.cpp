@@ -19,7 +19,7 @@ int RunInWindow(std::string_view name, const WindowRunOptions& options,
       ReadEnvironment(std::getenv("RORE_ADAPTER"), std::getenv("RORE_SOUND"), error);
   if (!settings) {
     PrintLine(stderr, prefix + error);
-    return 2;
+    return kUsageExit;
   }
   WindowOptions window;
   window.sound = settings->sound;
@@ -29,8 +29,8 @@ int RunInWindow(std::string_view name, const WindowRunOptions& options,
     if (value == "amber") {
       window.phosphor = Phosphor::kAmber;
     } else if (value != "green") {
-      PrintLine(stderr, prefix + "RORE_PHOSPHOR must be green or amber, not \"" + std::string(value) + "\"");
-      return 2;
+      PrintLine(stderr, prefix + "RORE_PHOSPHOR must be green or amber, not \"" + Printable(value) + "\"");
+      return kUsageExit;
     }
   }
   if (const char* dir = std::getenv("RORE_FONT_DIR"); dir != nullptr && *dir != '\0') window.font_dir = dir;
@@ -61,7 +61,7 @@ int RunInWindow(std::string_view name, const WindowRunOptions& options,
   host->Close();
   host.reset();
   if (!closing.empty()) PrintLine(stdout, closing);
-  if (!outcome.error_report.empty()) PrintLine(stderr, outcome.error_report);
+  if (!outcome.error_report.empty()) PrintLine(stderr, Printable(outcome.error_report));
   return outcome.exit_code;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/dos.h"
 
@@ -29,5 +30,11 @@ std::optional<std::string> FSearch(
 
 // The same over the PC's DOS with its PATH and the host's rules.
 std::optional<std::string> FSearch(const Dos& dos, std::string_view name);
+
+// The directories FSearch looks in after the bare name, in order: each entry
+// of `dir_list` as it is written, with "" for an empty entry where it stands
+// for the current directory.
+std::vector<std::string> SearchDirectories(std::string_view dir_list, const PathRules& rules);
+std::vector<std::string> SearchDirectories(const Dos& dos);
 
 }  // namespace rore::pc

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <span>
 #include <string>
 
 #include "config/config_record.h"
@@ -238,26 +239,59 @@ TEST_F(FormTest, RefusedKeysTypedAheadCutTheirBeepsShort) {
   EXPECT_EQ(Screen().Text(1, 1, 27), "Configuration not saved....");
 }
 
-TEST_F(FormTest, AnEditStartsFromTheBaseValueUntilAPreview) {
-  Press(key::kDown, 2);
+// A second edit of a row starts from what the first one left there, and
+// whether it ends with Esc or Enter the user's value is the one saved.
+struct SecondEdit {
+  const char* name;
+  int row;
+  int downs;
+  const char* typed;
+  uint16_t second_key;
+  std::string shown;  // the field as the second edit opens
+  uint16_t ConfigRecord::*colour;
+  uint16_t stored_colour;
+  const char* stored_text;  // EditorName, for the text rows
+};
+
+class FormSecondEditTest : public FormTest, public ::testing::WithParamInterface<SecondEdit> {};
+
+TEST_P(FormSecondEditTest, StartsFromTheUsersValueAndKeepsIt) {
+  const SecondEdit& c = GetParam();
+  WriteSettings(DefaultConfigRecord());
+  Press(key::kDown, c.downs);
   Press(key::kEnter);
-  TypeText("70\r");
+  TypeText(c.typed);
   Press(key::kEnter);
   const size_t second = Mark();
-  TypeText("70\r");
-  Press(key::kF5);
-  Press(key::kEsc);
-  Pause(1000);
-  Press(key::kEnter);
-  const size_t third = Mark();
-  Press(key::kEsc);
-  Press(key::kEnd, 1);
-  Press('n');
+  Press(c.second_key);
+  const size_t after = Mark();
+  Press(key::kEnd);
+  Press('y');
   Run();
 
-  EXPECT_EQ(At(second).Text(5, 39, 42), "62\xB1\xB1");
-  EXPECT_EQ(At(third).Text(5, 39, 42), "70\xB1\xB1");
+  EXPECT_EQ(At(second).Text(c.row, 39, 38 + static_cast<int>(c.shown.size())), c.shown);
+  ExpectRestingOn(At(after), c.row);
+  EXPECT_EQ(Screen().Text(1, 1, 22), "Configuration saved to");
+  const std::vector<uint8_t> file = ReadFile("TLSET.CFG");
+  ASSERT_EQ(file.size(), kConfigRecordSize);
+  const ConfigRecord saved = DecodeConfigRecord(std::span<const uint8_t, kConfigRecordSize>(file));
+  if (c.colour != nullptr) {
+    EXPECT_EQ(saved.*c.colour, c.stored_colour);
+  } else {
+    EXPECT_EQ(saved.EditorName, c.stored_text);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Form, FormSecondEditTest,
+    ::testing::Values(
+        SecondEdit{"ColourThenEsc", 5, 2, "70\r", key::kEsc, "70\xB1\xB1", &ConfigRecord::HeaderHighlightColor, 70, ""},
+        SecondEdit{"ColourThenEnter", 5, 2, "70\r", key::kEnter, "70\xB1\xB1", &ConfigRecord::HeaderHighlightColor, 70, ""},
+        SecondEdit{"BlinkingColourThenEsc", 3, 0, "64\r", key::kEsc, "64\xB1\xB1", &ConfigRecord::BlinkWarningColor,
+                   64 + 128, ""},
+        SecondEdit{"EditorNameThenEsc", 12, 8, "vim\r", key::kEsc, "VIM\xB1\xB1\xB1", nullptr, 0, "VIM"},
+        SecondEdit{"EditorNameThenEnter", 12, 8, "vim\r", key::kEnter, "VIM\xB1\xB1\xB1", nullptr, 0, "VIM"}),
+    [](const ::testing::TestParamInfo<SecondEdit>& info) { return std::string(info.param.name); });
 
 TEST_F(FormTest, BlinkingStatusIsShownWithoutItsBlinkBit) {
   const size_t form = Mark();

@@ -136,7 +136,8 @@ TEST_F(SpineTest, AShortFileEndsTheRunBeforeAnythingIsDrawn) {
 
   EXPECT_EQ(result.exit_code, 100);
   EXPECT_EQ(Pc().dos().exit_code(), 100);
-  EXPECT_EQ(result.error_report, "Runtime error 100: disk read error reading TLSET.CFG");
+  EXPECT_EQ(result.error_report,
+            "Runtime error 100: disk read error reading TLSET.CFG (the file is 100 bytes; a settings file is 138)");
   EXPECT_EQ(Screen(), before) << Screen().Dump();
   EXPECT_EQ(host_.StepsLeft(), 1u) << "no key was read";
   EXPECT_TRUE(Pc().speaker().log().empty());

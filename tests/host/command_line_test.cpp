@@ -29,15 +29,37 @@ TEST(CommandLineTest, OptionsAndTheirValues) {
       {{"--reset", "--set", "HelpColor=5", "--set=EditorName=a=b"}, Command::kSettings, ""},
       {{"-h"}, Command::kHelp, ""},
       {{"-V"}, Command::kUsageError, "\"-V\""},
-      {{"-h", "--list"}, Command::kUsageError, "--help"},
+      // -h, --help and --version win wherever they stand, whatever else is wrong.
+      {{"-h", "--list"}, Command::kHelp, ""},
+      {{"--list", "--help"}, Command::kHelp, ""},
+      {{"--bogus", "--set", "x", "-h"}, Command::kHelp, ""},
+      {{"--file", "a", "--file", "b", "--version"}, Command::kVersion, ""},
+      {{"--window", "--list", "--help"}, Command::kHelp, ""},
+      {{"--version", "x"}, Command::kVersion, ""},
+      {{"--help", "--version"}, Command::kHelp, ""},
+      {{"--file", "--help"}, Command::kRun, ""},  // a value, not an option
+      {{"--get", "--version", "--where"}, Command::kUsageError, "one at a time"},
       {{"TLSET.CFG"}, Command::kUsageError, "\"TLSET.CFG\""},
       {{""}, Command::kUsageError, "\"\""},
-      {{"--help", "--version"}, Command::kUsageError, "--help"},
-      {{"--list", "--help"}, Command::kUsageError, "--help"},
-      {{"--version", "x"}, Command::kUsageError, "--version"},
       {{"--file"}, Command::kUsageError, "--file"},
       {{"--file="}, Command::kUsageError, "--file"},
-      {{"--file", "a", "--file", "b"}, Command::kUsageError, "twice"},
+      // Every option but --set once.
+      {{"--file", "a", "--file", "b"}, Command::kUsageError, "--file is given twice"},
+      {{"--list", "--list"}, Command::kUsageError, "--list is given twice"},
+      {{"--get", "HelpColor", "--get=EditorName"}, Command::kUsageError, "--get is given twice"},
+      {{"--reset", "--reset"}, Command::kUsageError, "--reset is given twice"},
+      {{"--window", "--window"}, Command::kUsageError, "--window is given twice"},
+      {{"--screenshot", "a.png", "--screenshot=b.png"}, Command::kUsageError, "--screenshot is given twice"},
+      {{"--set", "HelpColor=5", "--set", "HelpColor=6"}, Command::kSettings, ""},
+      // The window goes with the form only, as --json goes with --list only.
+      {{"--window"}, Command::kRun, ""},
+      {{"--screenshot", "a.png", "--file", "x.cfg"}, Command::kRun, ""},
+      {{"--screenshot="}, Command::kUsageError, "--screenshot needs a file name"},
+      {{"--window", "--list"}, Command::kUsageError, "--window"},
+      {{"--get", "HelpColor", "--screenshot", "a.png"}, Command::kUsageError, "--screenshot"},
+      {{"--set", "HelpColor=5", "--window"}, Command::kUsageError, "--window"},
+      {{"--reset", "--window"}, Command::kUsageError, "--window"},
+      {{"--where", "--window"}, Command::kUsageError, "--window"},
       {{"--list=yes"}, Command::kUsageError, "--list"},
       {{"--help=x"}, Command::kUsageError, "--help"},
       {{"--set", "HelpColor"}, Command::kUsageError, "NAME=VALUE"},
@@ -61,6 +83,11 @@ TEST(CommandLineTest, OptionsAndTheirValues) {
   EXPECT_EQ(line.file, "a b");
   EXPECT_EQ(line.sets, (std::vector<std::string>{"EditorName=x", "HelpColor=7"}));
   EXPECT_TRUE(line.reset);
+
+  const std::vector<std::string_view> window_args = {"--screenshot=a b.png"};
+  const CommandLine window = ParseCommandLine(window_args);
+  EXPECT_TRUE(window.window);
+  EXPECT_EQ(window.screenshot, "a b.png");
 }
 
 TEST(CommandLineTest, HelpNamesTheKeysAndTheEnvironment) {
@@ -155,7 +182,9 @@ TEST(CommandLineTest, PrintableEscapesControlsAndBrokenText) {
       {"\xc3", "\\xc3"},                                             // a cut sequence
       {"\xc0\xaf", "\\xc0\\xaf"},                                   // an overlong one
   };
-  for (const Case& c : cases) EXPECT_EQ(Printable(c.text), c.shown) << c.shown;
+  for (const Case& c : cases) EXPECT_EQ(Printable(c.text, true), c.shown) << c.shown;
+  // Outside a UTF-8 locale no byte from 80h up is left as it is.
+  EXPECT_EQ(Printable("caf\xc3\xa9 \xff\\", false), "caf\\xc3\\xa9 \\xff\\\\");
   std::string error;
   EXPECT_FALSE(ReadEnvironment("\x1b]0;title\x07", nullptr, error));
   EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;

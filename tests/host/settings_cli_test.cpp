@@ -70,6 +70,7 @@ struct RunOptions {
   std::string locale = "C.UTF-8";
   std::string path_variable;               // PATH
   std::optional<uid_t> user;               // run as this user (when the test is root)
+  std::string stdout_to;                   // standard output to this file (a device) instead
 };
 
 class Cli {
@@ -98,7 +99,8 @@ class Cli {
     const int n = runs_++;
     const std::string out = (root_ / "output" / ("out" + std::to_string(n))).string();
     const std::string err = (root_ / "output" / ("err" + std::to_string(n))).string();
-    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string out_to = options.stdout_to.empty() ? out : options.stdout_to;
+    const int out_fd = ::open(out_to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const std::string workdir = dir().string();
     std::vector<std::string> env = {"PATH=" + options.path_variable, "LC_ALL=" + options.locale,
@@ -172,6 +174,20 @@ RunOptions OnPath(const std::string& path_variable) {
   return options;
 }
 
+// Whether `text` is well-formed UTF-8 (no stray, cut or overlong sequence).
+bool IsUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    const size_t length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 // One line on standard error, naming `word`.
 void ExpectOneLineNaming(const Outcome& outcome, const std::string& word) {
   EXPECT_NE(outcome.err.find(word), std::string::npos) << outcome.err;
@@ -207,8 +223,11 @@ TEST(SettingsCliTest, SetChangesOnlyItsFieldAndGetShowsIt) {
       {"its parameters upper-cased", defaults, {"--set", "EditorParams=/n"},
        {{29, 2}, {30, '/'}, {31, 'N'}}, "EditorParams", "/N"},
       {"a text in the locale, with escapes", defaults,
-       {"--set", "PrinterString2=\xC3\xA9\\x1B\\\\"}, {{76, 3}, {77, 0x82}, {78, 0x1B}, {79, '\\'}, {80, 0}, {81, 0}},
-       "PrinterString2", "\xC3\xA9\\x1B\\\\"},
+       {"--set", "PrinterString2=\xC3\xA9\\xFF\\\\"}, {{76, 3}, {77, 0x82}, {78, 0xFF}, {79, '\\'}, {80, 0}, {81, 0}},
+       "PrinterString2", "\xC3\xA9\\xFF\\\\"},
+      {"a control code the form takes as Ctrl+A", defaults, {"--set", "PrinterString1=\\x01\x02"},
+       {{45, 2}, {46, 1}, {47, 2}, {48, 0}, {49, 0}, {50, 0}}, "PrinterString1", "\\x01\\x02"},
+      {"four digits, as the form's field holds", defaults, {"--set", "HelpColor=0007"}, {{14, 7}}, "HelpColor", "7"},
       {"the last set of a field wins", defaults,
        {"--set", "ErrorColor=5", "--set", "ErrorColor=6"}, {{6, 6}}, "ErrorColor", "6"},
       {"an empty text", defaults, {"--set", "PrinterString3="}, {{107, 0}, {108, 0}, {109, 0}, {110, 0}, {111, 0}, {112, 0}},
@@ -236,24 +255,34 @@ TEST(SettingsCliTest, ARefusedValueNamesTheFieldAndWritesNothing) {
   struct Case {
     std::vector<std::string> args;
     std::string named;
+    int exit_code = 65;  // 64 for a field name not known
   };
   const std::vector<Case> cases = {
       {{"--set", "HeaderColor=200"}, "HeaderColor"},
+      {{"--set", "HeaderColor=00007"}, "at most 4 digits"},  // more than the form's field holds
       {{"--set", "HeaderColor=0"}, "HeaderColor"},
       {{"--set", "HeaderColor=abc"}, "HeaderColor"},
       {{"--set", "HeaderColor= 5"}, "HeaderColor"},
       {{"--set", "HeaderColor=65584"}, "HeaderColor"},  // 48 + 65536
       {{"--set", "EditorName=ABCDEFGHI.EXE"}, "EditorName"},
       {{"--set", "PrinterString1=" + std::string(31, '1')}, "PrinterString1"},
-      {{"--set", "NoSuchField=1"}, "NoSuchField"},
-      {{"--get", "NoSuchField"}, "NoSuchField"},
+      {{"--set", "NoSuchField=1"}, "NoSuchField", 64},
+      {{"--get", "NoSuchField"}, "NoSuchField", 64},
+      // Codes the form's line editor cannot store, written raw or escaped.
+      {{"--set", "PrinterString1=27\\x0A"}, "0Ah at character 3"},
+      {{"--set", "PrinterString1=27\n60"}, "0Ah at character 3"},
+      {{"--set", "EditorParams=\t"}, "09h at character 1"},
+      {{"--set", "EditorName=A\x1B[2J"}, "1Bh at character 2"},
+      {{"--set", "EditorName=\\x00"}, "00h at character 1"},
+      {{"--set", "PrinterString3=\\x0D"}, "PrinterString3"},
+      {{"--set", "PrinterString3=\\x08\\x7F"}, "PrinterString3"},
       {{"--set", "EditorName=\xE2\x82\xAC"}, "EditorName"},  // the euro sign: not in the code page
       {{"--set", "EditorName=\xC3"}, "EditorName"},          // not UTF-8
       {{"--set", "EditorName=a\\q"}, "EditorName"},
       {{"--set", "EditorName=a\\x4"}, "EditorName"},
       // All or nothing: a good value before a refused one is not written either.
       {{"--set", "HelpColor=5", "--set", "ErrorColor=128"}, "ErrorColor"},
-      {{"--reset", "--set", "HelpColor=5", "--set", "Nope=1"}, "Nope"},
+      {{"--reset", "--set", "HelpColor=5", "--set", "Nope=1"}, "Nope", 64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -263,7 +292,7 @@ TEST(SettingsCliTest, ARefusedValueNamesTheFieldAndWritesNothing) {
     const Bytes before = Encode(start);
     WriteBytes(cli.file(), before);
     const Outcome outcome = cli.Run(c.args);
-    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_EQ(outcome.exit_code, c.exit_code);
     EXPECT_EQ(outcome.out, "");
     ExpectOneLineNaming(outcome, c.named);
     EXPECT_EQ(ReadBytes(cli.file()), before);
@@ -355,6 +384,20 @@ TEST(SettingsCliTest, ListFedBackToSetLeavesTheRecordAlone) {
     EXPECT_EQ(set.exit_code, 0) << set.err;
     EXPECT_EQ(ReadBytes(to.file()), Encode(FormRecord()));
   }
+
+  // Values the form cannot write are taken back only by the file that holds
+  // them: on another file the first is refused, and nothing is written.
+  Cli from;
+  Cli to;
+  WriteBytes(from.file(), Encode(OddRecord()));
+  const Bytes before = Encode(config::DefaultConfigRecord());
+  WriteBytes(to.file(), before);
+  std::vector<std::string> sets;
+  for (const std::string& line : Lines(from.Run({"--list"}).out)) sets.insert(sets.end(), {"--set", line});
+  const Outcome set = to.Run(sets);
+  EXPECT_EQ(set.exit_code, 65);
+  ExpectOneLineNaming(set, "HeaderColor takes a colour number from 1 to 127");
+  EXPECT_EQ(ReadBytes(to.file()), before);
 }
 
 TEST(SettingsCliTest, ListShowsValuesAsTheFormDoes) {
@@ -505,19 +548,21 @@ TEST(SettingsCliTest, FileErrorsEndWithTheDosErrorNumber) {
       {"a missing file", {"--file", "none.cfg", "--list"}, 2,
        "Runtime error 2: file not found reading none.cfg"},
       {"a missing file to set", {"--file", "none.cfg", "--set", "HelpColor=5"}, 2,
-       "Runtime error 2: file not found reading none.cfg"},
-      {"no file on the search", {"--get", "HelpColor"}, 2, "Runtime error 2: file not found reading TLSET.CFG"},
+       "Runtime error 2: file not found writing none.cfg"},
+      {"no file on the search", {"--get", "HelpColor"}, 2,
+       "Runtime error 2: file not found reading TLSET.CFG (looked in the current directory; PATH names no other)"},
       {"a missing directory", {"--file", "no/such/TLSET.CFG", "--get", "HelpColor"}, 3,
        "Runtime error 3: path not found reading no/such/TLSET.CFG"},
       {"a directory", {"--file", ".", "--list"}, 5, "Runtime error 5: file access denied reading ."},
       {"a short file", {"--file", "short.cfg", "--get", "HelpColor"}, 100,
-       "Runtime error 100: disk read error reading short.cfg"},
+       "Runtime error 100: disk read error reading short.cfg (the file is 100 bytes; a settings file is 138)"},
       {"a short file to set", {"--file", "short.cfg", "--set", "HelpColor=5"}, 100,
-       "Runtime error 100: disk read error reading short.cfg"},
-      {"a short file to reset", {"--file", "short.cfg", "--reset"}, 100,
-       "Runtime error 100: disk read error reading short.cfg"},
+       "Runtime error 100: disk read error writing short.cfg (the file is 100 bytes; a settings file is 138; "
+       "--reset writes the defaults over it)"},
       {"a missing directory to reset", {"--file", "no/such/TLSET.CFG", "--reset"}, 3,
-       "Runtime error 3: path not found reading no/such/TLSET.CFG"},
+       "Configuration not saved: path not found writing no/such/TLSET.CFG"},
+      {"a directory to reset", {"--file", ".", "--reset"}, 5,
+       "Configuration not saved: file access denied writing ."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -531,6 +576,161 @@ TEST(SettingsCliTest, FileErrorsEndWithTheDosErrorNumber) {
     EXPECT_EQ(ReadBytes(cli.dir() / "short.cfg"), short_file);
     EXPECT_EQ(cli.Listing(), std::vector<std::string>{"short.cfg"});
   }
+}
+
+// Scripts tell failures apart by the exit code: 64 a command line not
+// understood, 65 a value refused, else the DOS error number of the file.
+TEST(SettingsCliTest, EachFailureHasItsOwnExitCode) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string stdout_to;
+  };
+  const std::vector<Case> cases = {
+      {"done", {"--get", "HelpColor"}, 0, ""},
+      {"an unknown option", {"--lsit"}, 64, ""},
+      {"an option given twice", {"--list", "--list"}, 64, ""},
+      {"the window with --list", {"--list", "--window"}, 64, ""},
+      {"a screenshot with --set", {"--set", "HelpColor=5", "--screenshot", "a.png"}, 64, ""},
+      {"a field not known", {"--get", "Colour"}, 64, ""},
+      {"a value refused", {"--set", "HelpColor=128"}, 65, ""},
+      {"file not found", {"--file", "none.cfg", "--get", "HelpColor"}, 2, ""},
+      {"path not found", {"--file", "no/TLSET.CFG", "--list"}, 3, ""},
+      {"access denied", {"--file", "sub", "--list"}, 5, ""},
+      {"disk read error", {"--file", "short.cfg", "--list"}, 100, ""},
+      {"disk write error", {"--list"}, 101, "/dev/full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Cli cli;
+    const Bytes before = Encode(config::DefaultConfigRecord());
+    WriteBytes(cli.file(), before);
+    WriteBytes(cli.dir() / "short.cfg", Bytes(100, 0x30));
+    fs::create_directory(cli.dir() / "sub");
+    RunOptions options;
+    options.stdout_to = c.stdout_to;
+    const Outcome outcome = cli.Run(c.args, options);
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.err;
+    if (c.exit_code != 0) {
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line: " << outcome.err;
+    }
+    EXPECT_EQ(ReadBytes(cli.file()), before);
+    EXPECT_EQ(cli.Listing(), (std::vector<std::string>{"TLSET.CFG", "short.cfg", "sub"}));
+  }
+}
+
+TEST(SettingsCliTest, HelpAndVersionWinWhereverTheyStand) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string starts;
+  };
+  const std::vector<Case> cases = {
+      {{"--help", "--list"}, "usage: rorerovi"},
+      {{"--list", "-h"}, "usage: rorerovi"},
+      {{"--reset", "--help"}, "usage: rorerovi"},
+      {{"--set", "HelpColor=999", "--set", "Nope=1", "--help"}, "usage: rorerovi"},
+      {{"--window", "--get", "HelpColor", "-h", "--json"}, "usage: rorerovi"},
+      {{"--lsit", "--version"}, "rorerovi "},
+      {{"--file", "a", "--file", "b", "--version", "--where"}, "rorerovi "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Cli cli;
+    const Bytes before = Encode(OddRecord());
+    WriteBytes(cli.file(), before);
+    const Outcome outcome = cli.Run(c.args);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.out.rfind(c.starts, 0), 0u) << outcome.out;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(ReadBytes(cli.file()), before) << "nothing else is done";
+  }
+
+  // Help or the version that cannot be written is a failure, said on standard error.
+  for (const std::string option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    Cli cli;
+    RunOptions full;
+    full.stdout_to = "/dev/full";
+    const Outcome outcome = cli.Run({option}, full);
+    EXPECT_EQ(outcome.exit_code, 101);
+    EXPECT_EQ(outcome.err, "rorerovi: Runtime error 101: disk write error writing standard output\n");
+  }
+}
+
+TEST(SettingsCliTest, AMissingFileSaysWhereTheSearchLooked) {
+  Cli cli;
+  const std::string bin = (cli.dir() / "bin").string();
+  fs::create_directory(bin);
+  // Each directory once, the current one (an empty entry) not again, the first four by name.
+  const Outcome outcome = cli.Run({"--list"}, OnPath("/nonexistent:" + bin + "::/a:/nonexistent:/b:/c:/d"));
+  EXPECT_EQ(outcome.exit_code, 2);
+  EXPECT_EQ(outcome.err, "Runtime error 2: file not found reading TLSET.CFG (looked in the current directory and on PATH in "
+                         "/nonexistent, " + bin + ", /a, /b and 2 more)\n");
+
+  const Outcome two = cli.Run({"--get", "HelpColor"}, OnPath("/a:/b"));
+  EXPECT_EQ(two.err, "Runtime error 2: file not found reading TLSET.CFG (looked in the current directory and on PATH in "
+                     "/a and /b)\n");
+  EXPECT_EQ(cli.Listing(), std::vector<std::string>{"bin"});
+}
+
+// --reset needs nothing of the old file: one too short, empty or too long
+// gets the defaults, through the same save as any other change.
+TEST(SettingsCliTest, ResetRepairsADamagedFile) {
+  struct Case {
+    std::string what;
+    Bytes bytes;
+  };
+  Bytes long_file = Encode(OddRecord());
+  long_file.resize(300, 'x');
+  const std::vector<Case> cases = {
+      {"100 bytes", Bytes(100, 0x30)},
+      {"empty", Bytes()},
+      {"one byte short", Bytes(137, 0xFF)},
+      {"longer than a record", long_file},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Cli cli;
+    WriteBytes(cli.file(), c.bytes);
+    const Outcome reset = cli.Run({"--reset"});
+    EXPECT_EQ(reset.exit_code, 0) << reset.err;
+    EXPECT_EQ(reset.out + reset.err, "");
+    EXPECT_EQ(ReadBytes(cli.file()), Encode(config::DefaultConfigRecord()));
+    EXPECT_EQ(cli.Listing(), std::vector<std::string>{"TLSET.CFG"}) << "no temporary file is left";
+    EXPECT_EQ(cli.Run({"--get", "EditorName"}).out, "QE.EXE\n");
+  }
+}
+
+// A name that is not text in the locale reaches standard error escaped, as
+// every argument a message quotes does.
+TEST(SettingsCliTest, AFieldNameThatIsNotTextIsShownEscaped) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {{"--get", "Help\xFF" "Color"}, "\"Help\\xffColor\""},
+      {{"--set", "Help\xFF=5"}, "\"Help\\xff\""},
+      {{"--set", "\xC3(\x1B[2J\x9B" "=1"}, "\"\\xc3(\\x1b[2J\\x9b\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Cli cli;
+    WriteBytes(cli.file(), Encode(config::DefaultConfigRecord()));
+    const Outcome outcome = cli.Run(c.args);
+    EXPECT_EQ(outcome.exit_code, 64);
+    EXPECT_TRUE(IsUtf8(outcome.err)) << outcome.err;
+    ExpectOneLineNaming(outcome, c.shown + " is not a field");
+  }
+
+  // Outside a UTF-8 locale even a well-formed UTF-8 name is escaped.
+  Cli cli;
+  WriteBytes(cli.file(), Encode(config::DefaultConfigRecord()));
+  const Outcome outcome = cli.Run({"--get", "caf\xC3\xA9"}, Locale("C"));
+  EXPECT_EQ(outcome.exit_code, 64);
+  ExpectOneLineNaming(outcome, "\"caf\\xc3\\xa9\" is not a field");
 }
 
 TEST(SettingsCliTest, ResetWritesTheDefaultsWhereverTheFileIs) {
@@ -568,6 +768,18 @@ TEST(SettingsCliTest, WhereNamesTheFileTheSearchFindsOrASaveWouldMake) {
   WriteBytes(cli.file(), Encode(config::DefaultConfigRecord()));
   EXPECT_EQ(cli.Run({"--where"}, on_path).out, dir + "/TLSET.CFG\n") << "the current directory first";
   EXPECT_EQ(cli.Run({"--file", "bin/../x.cfg", "--where"}, on_path).out, dir + "/x.cfg\n");
+
+  // A directory is no settings file, whether named or found under the name.
+  const Outcome named = cli.Run({"--file", "bin", "--where"});
+  EXPECT_EQ(named.exit_code, 5);
+  EXPECT_EQ(named.out, "");
+  EXPECT_EQ(named.err, "Runtime error 5: file access denied reading " + dir + "/bin (a directory, not a settings file)\n");
+  fs::remove(cli.file());
+  fs::create_directory(cli.file());
+  const Outcome found = cli.Run({"--where"});
+  EXPECT_EQ(found.exit_code, 5);
+  EXPECT_EQ(found.err, "Runtime error 5: file access denied reading " + dir +
+                           "/TLSET.CFG (a directory, not a settings file)\n");
 }
 
 // A file the user may write is saved in place even where the directory is

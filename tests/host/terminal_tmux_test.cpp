@@ -264,6 +264,50 @@ TEST_F(TerminalTest, EscCancelsAnEditAndNothingIsSaved) {
   EXPECT_TRUE(ReadFile(dir_ / "TLSET.CFG").empty());
 }
 
+// A second edit starts from the first one's result: Enter on it again keeps
+// the colour, Esc keeps the editor's name, and the file holds both.
+TEST_F(TerminalTest, ASecondEditKeepsTheUsersValue) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+  PaneScreen s;
+
+  tmux.Send({"Down", "Down", "Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the picker", [](const PaneScreen& p) { return p.Text(5, 39, 42) == "62▒▒"; }, &s));
+  tmux.Send({"70"}, true);
+  tmux.Send({"Enter", "Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the second edit from 70", [](const PaneScreen& p) {
+    return p.Text(5, 39, 42) == "70▒▒";
+  }, &s));
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "70 kept", [](const PaneScreen& p) { return p.Text(5, 39, 42) == " 70 "; }, &s));
+
+  tmux.Send({"Down", "Down", "Down", "Down", "Down", "Down", "Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the editor name's field", [](const PaneScreen& p) {
+    return p.Text(12, 39, 44) == "QE.EXE" && p.Text(12, 45, 45) == "▒";
+  }, &s));
+  tmux.Send({"vim"}, true);
+  tmux.Send({"Enter", "Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the second edit from VIM", [](const PaneScreen& p) {
+    return p.Text(12, 39, 42) == "VIM▒";
+  }, &s));
+  tmux.Send({"Escape"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "VIM kept", [](const PaneScreen& p) { return p.Text(12, 39, 42) == "VIM "; }, &s));
+
+  tmux.Send({"End"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the save prompt", [](const PaneScreen& p) {
+    return p.Text(7, 27, 47) == "Configuration Changed";
+  }, &s));
+  tmux.Send({"y"}, true);
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+  EXPECT_EQ(s.Text(rc_row, 1, 5), "rc=0 ");
+  const std::string saved = ReadFile(dir_ / "TLSET.CFG");
+  ASSERT_EQ(saved.size(), 138u);
+  EXPECT_EQ(saved.substr(4, 2), std::string("\x46\x00", 2)) << "HeaderHighlightColor 70";
+  EXPECT_EQ(saved.substr(16, 4), "\x03VIM") << "EditorName";
+}
+
 // Smaller than 80x24: a notice, no key reaches the program, and a way out;
 // larger again: the form, centred, as it was.
 TEST_F(TerminalTest, ASmallTerminalGetsANoticeAndResizingRedraws) {
@@ -600,9 +644,11 @@ TEST_F(TerminalTest, AnUnreadableSettingsFileEndsWithItsReport) {
   ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
   EXPECT_EQ(s.Text(rc_row, 1, 7), "rc=100 ");
   // Written on the normal screen (one written before would have gone with the
-  // program's own screen): the line just above the exit code.
-  ASSERT_GE(rc_row, 3) << s.Dump();
-  EXPECT_NE(s.Find(rc_row - 1, "100"), 0) << s.Dump();
+  // program's own screen): the lines just above the exit code, saying how
+  // short the file is.
+  const int report = RowStartingWith(s, "Runtime error 100: disk read error reading TLSET.CFG (the file is 100 bytes;");
+  EXPECT_EQ(report, rc_row - 2) << s.Dump();
+  EXPECT_EQ(s.Text(rc_row - 1, 1, 20), "ettings file is 138)") << s.Dump();
 }
 
 // Esc on the form sounds the error beep: the terminal bell, unless RORE_SOUND=off.
@@ -787,12 +833,12 @@ TEST(TerminalCommandLineTest, ArgumentsAndSettingsAreCheckedBeforeTheTerminal) {
 
   // Without a terminal these can only be told apart if they come first.
   const Outcome usage = RunProcess({kBinary, "TLSET.CFG"}, {}, true);
-  EXPECT_EQ(usage.exit_code, 2);
+  EXPECT_EQ(usage.exit_code, 64);
   EXPECT_NE(usage.err.find("unexpected argument \"TLSET.CFG\""), std::string::npos) << usage.err;
   EXPECT_EQ(usage.err.find('\n'), usage.err.size() - 1) << "one line: " << usage.err;
 
   const Outcome adapter = RunProcess({kBinary}, {"RORE_ADAPTER=svga"}, true);
-  EXPECT_EQ(adapter.exit_code, 2);
+  EXPECT_EQ(adapter.exit_code, 64);
   EXPECT_NE(adapter.err.find("RORE_ADAPTER=\"svga\""), std::string::npos) << adapter.err;
   EXPECT_TRUE(adapter.out.empty());
 }

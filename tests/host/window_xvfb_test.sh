@@ -59,7 +59,9 @@ mkdir "$work/run"
 
 # The screenshot is written when the form first waits for a key.
 wait_for_file "$work/form.png" "the form never waited for a key"
-window=$(xdotool search --sync --name '^rorerovi$' | head -n 1)
+# By class: in a UTF-8 locale Xlib may type WM_NAME in a way xdotool cannot
+# read (window managers show _NET_WM_NAME).
+window=$(xdotool search --sync --classname '^rorerovi-window$' | head -n 1)
 [ -n "$window" ] || fail "no rorerovi window"
 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 # Down twice: High Status/Header; Enter, 70, Enter; End; Enter saves.
@@ -88,7 +90,7 @@ rm -f "$work/rc"
 (cd "$work/run" && SDL_AUDIODRIVER=dummy RORE_SOUND=off \
   "$demo" --window --screenshot "$work/demo.png" >"$work/stdout" 2>"$work/stderr"; echo $? >"$work/rc") &
 wait_for_file "$work/demo.png" "menu-demo never waited for a key"
-window=$(xdotool search --sync --name '^menu-demo$' | head -n 1)
+window=$(xdotool search --sync --classname '^menu-demo$' | head -n 1)
 [ -n "$window" ] || fail "no menu-demo window"
 xdotool windowfocus --sync "$window" || fail "cannot focus the menu-demo window"
 xdotool key p
