@@ -14,7 +14,6 @@ namespace {
 
 namespace key = pc::key;
 
-constexpr uint8_t kBlinkRow = 3;
 constexpr int kColourWidth = 3;
 constexpr size_t kColourBlank = 12;  // cells cleared before a new colour is written
 constexpr size_t kTextBlank = 30;    // cells cleared before a new text is written
@@ -24,56 +23,6 @@ constexpr uint32_t kBeepHighHz = 150;
 constexpr uint32_t kBeepHighMs = 100;
 constexpr uint32_t kBeepLowHz = 100;
 constexpr uint32_t kBeepLowMs = 200;
-
-// One row of the form: the setting it shows and how it is edited.
-struct FormField {
-  uint8_t row;
-  std::string_view help;
-  uint16_t ConfigRecord::*colour;  // colour rows
-  std::string ConfigRecord::*text;  // text rows
-  uint16_t max_length;             // text rows
-  bool upper_case;                 // the text is shown and stored in upper case
-};
-
-constexpr std::string_view kPrinterHelp1 =
-    "ALT-1 Printer string. code<spc>code<spc>code etc,  Do Not Leave Blank.";
-constexpr std::string_view kPrinterHelp2 =
-    "ALT-2 Printer string. code<spc>code<spc>code etc,  Do Not Leave Blank.";
-constexpr std::string_view kPrinterHelp3 =
-    "ALT-3 Printer string. code<spc>code<spc>code etc,  Do Not Leave Blank.";
-
-const std::array<FormField, 13> kFields{{
-    {3, "Warning Message, Text Not Found etc. This will be Blinking.",
-     &ConfigRecord::BlinkWarningColor, nullptr, 0, false},
-    {4, "Header and Status foreground color, Normal.", &ConfigRecord::HeaderColor, nullptr, 0,
-     false},
-    {5, "Header, Status Highlighted color.", &ConfigRecord::HeaderHighlightColor, nullptr, 0,
-     false},
-    {6, "Status line messages, Printing etc.", &ConfigRecord::MessageColor, nullptr, 0, false},
-    {7, "Error Warning color, make it stand out!", &ConfigRecord::ErrorColor, nullptr, 0, false},
-    {8, "Normal Text in view window.", &ConfigRecord::NormalTextColor, nullptr, 0, false},
-    {9, "Found Text highlight color.", &ConfigRecord::FoundTextColor, nullptr, 0, false},
-    {11, "Color of Help Screen display.", &ConfigRecord::HelpColor, nullptr, 0, false},
-    {12, "Name of Editor to call. Must be in a \"PATH\" directory", nullptr,
-     &ConfigRecord::EditorName, kEditorNameMax, true},
-    {13, "Parameters to pass to Editor, if none, enter in one space.", nullptr,
-     &ConfigRecord::EditorParams, kEditorParamsMax, true},
-    {14, kPrinterHelp1, nullptr, &ConfigRecord::PrinterString1, kPrinterStringMax, false},
-    {15, kPrinterHelp2, nullptr, &ConfigRecord::PrinterString2, kPrinterStringMax, false},
-    {16, kPrinterHelp3, nullptr, &ConfigRecord::PrinterString3, kPrinterStringMax, false},
-}};
-
-const FormField* FieldOfRow(uint8_t row) {
-  for (const FormField& field : kFields) {
-    if (field.row == row) return &field;
-  }
-  return nullptr;
-}
-
-// A colour as the form shows it: BlinkWarningColor without its blink bit.
-uint16_t ShownColour(const FormField& field, const ConfigRecord& settings) {
-  return config::ShownColour(settings.*field.colour, field.row == kBlinkRow);
-}
 
 }  // namespace
 
@@ -126,19 +75,19 @@ void ConfigForm::RunConfigForm() {
 void ConfigForm::PaintFormValues() {
   tk_.console.SetTextAttr(kFormAttr);
   ConfigRecord& base = state_.BaseSettings;
-  for (const FormField& field : kFields) {
+  for (const SettingField& field : SettingFields()) {
     if (field.colour != nullptr) {
-      CursorToRow(field.row);
+      CursorToRow(field.form_row);
       tk_.console.WriteNumber(ShownColour(field, base), kColourWidth);
     } else {
       if (field.upper_case) input::UpperCaseString(base.*field.text);
-      WriteSettingText(field.row, base.*field.text);
+      WriteSettingText(field.form_row, base.*field.text);
     }
   }
 }
 
 void ConfigForm::ShowFieldHelp(uint8_t row) {
-  const FormField* field = FieldOfRow(row);
+  const SettingField* field = FieldOfRow(row);
   if (field == nullptr) return;
   tk_.direct.WriteAt(input::PadRight(field->help, ' ', kHelpWidth), kHelpColumn, kHelpRow,
                      kHelpAttr);
@@ -164,7 +113,7 @@ void ConfigForm::MoveUp() {
 }
 
 void ConfigForm::EditRow(uint8_t row) {
-  const FormField* field = FieldOfRow(row);
+  const SettingField* field = FieldOfRow(row);
   if (field == nullptr) return;
   if (field->colour != nullptr) {
     EditColourRow(row);
@@ -174,7 +123,7 @@ void ConfigForm::EditRow(uint8_t row) {
 }
 
 void ConfigForm::EditColourRow(uint8_t row) {
-  const FormField& field = *FieldOfRow(row);
+  const SettingField& field = *FieldOfRow(row);
   tk_.console.SetTextAttr(kFormAttr);
   // The edit starts from the value the row shows, so that Esc keeps it even
   // after an earlier edit of the row.
@@ -186,13 +135,13 @@ void ConfigForm::EditColourRow(uint8_t row) {
   tk_.console.Write(std::string(kColourBlank, ' '));
   CursorToRow(row);
   tk_.console.WriteNumber(stored, kColourWidth);
-  stored = StoredColour(stored, row == kBlinkRow);
+  stored = StoredColour(stored, field.blink);
   CursorToRow(row);
   if (stored != state_.BaseSettings.*field.colour) state_.SettingsChanged = true;
 }
 
 void ConfigForm::EditTextRow(uint8_t row) {
-  const FormField& field = *FieldOfRow(row);
+  const SettingField& field = *FieldOfRow(row);
   tk_.console.SetTextAttr(kFormAttr);
   // The edit starts from the text the row shows (upper-cased where the row
   // shows it so), so that Esc keeps it even after an earlier edit of the row.

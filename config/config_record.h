@@ -28,30 +28,10 @@ struct ConfigRecord {
   friend bool operator==(const ConfigRecord&, const ConfigRecord&) = default;
 };
 
+// The fields' places and slots are the settings schema's (settings_fields.h),
+// which checks that they fill the record.
 inline constexpr size_t kConfigRecordSize = 138;
 using ConfigRecordBytes = std::array<uint8_t, kConfigRecordSize>;
-
-// Maximum lengths of the string slots.
-inline constexpr size_t kEditorNameMax = 12;
-inline constexpr size_t kEditorParamsMax = 15;
-inline constexpr size_t kPrinterStringMax = 30;
-
-// Offsets of the fields in the record.
-namespace record_offset {
-inline constexpr size_t kHeaderColor = 0;
-inline constexpr size_t kBlinkWarningColor = 2;
-inline constexpr size_t kHeaderHighlightColor = 4;
-inline constexpr size_t kErrorColor = 6;
-inline constexpr size_t kNormalTextColor = 8;
-inline constexpr size_t kMessageColor = 10;
-inline constexpr size_t kFoundTextColor = 12;
-inline constexpr size_t kHelpColor = 14;
-inline constexpr size_t kEditorName = 16;
-inline constexpr size_t kEditorParams = 29;
-inline constexpr size_t kPrinterString1 = 45;
-inline constexpr size_t kPrinterString2 = 76;
-inline constexpr size_t kPrinterString3 = 107;
-}  // namespace record_offset
 
 // The built-in settings used when no TLSET.CFG is found.
 ConfigRecord DefaultConfigRecord();

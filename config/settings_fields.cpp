@@ -17,21 +17,44 @@ constexpr size_t kColourFieldWidth = 4;
 // The other control codes are typed there as Ctrl+letter.
 constexpr std::string_view kLineCodes("\x00\x08\x09\x0A\x0D\x1B\x7F", 7);
 
-const std::array<SettingField, 13> kSettingFields{{
-    {"HeaderColor", &ConfigRecord::HeaderColor, nullptr, 0, false, false},
-    {"BlinkWarningColor", &ConfigRecord::BlinkWarningColor, nullptr, 0, true, false},
-    {"HeaderHighlightColor", &ConfigRecord::HeaderHighlightColor, nullptr, 0, false, false},
-    {"ErrorColor", &ConfigRecord::ErrorColor, nullptr, 0, false, false},
-    {"NormalTextColor", &ConfigRecord::NormalTextColor, nullptr, 0, false, false},
-    {"MessageColor", &ConfigRecord::MessageColor, nullptr, 0, false, false},
-    {"FoundTextColor", &ConfigRecord::FoundTextColor, nullptr, 0, false, false},
-    {"HelpColor", &ConfigRecord::HelpColor, nullptr, 0, false, false},
-    {"EditorName", nullptr, &ConfigRecord::EditorName, kEditorNameMax, false, true},
-    {"EditorParams", nullptr, &ConfigRecord::EditorParams, kEditorParamsMax, false, true},
-    {"PrinterString1", nullptr, &ConfigRecord::PrinterString1, kPrinterStringMax, false, false},
-    {"PrinterString2", nullptr, &ConfigRecord::PrinterString2, kPrinterStringMax, false, false},
-    {"PrinterString3", nullptr, &ConfigRecord::PrinterString3, kPrinterStringMax, false, false},
+constexpr std::string_view kPrinterHelp(char number) {
+  switch (number) {
+    case '1': return "ALT-1 Printer string. code<spc>code<spc>code etc,  Do Not Leave Blank.";
+    case '2': return "ALT-2 Printer string. code<spc>code<spc>code etc,  Do Not Leave Blank.";
+    default: return "ALT-3 Printer string. code<spc>code<spc>code etc,  Do Not Leave Blank.";
+  }
+}
+
+using R = ConfigRecord;
+// clang-format off
+constexpr std::array<SettingField, 13> kSettingFields{{
+  // name                  offset colour                    text                max  blink  upper  row help                                                             default
+  {"HeaderColor",            0, &R::HeaderColor,          nullptr,             0, false, false,  4, "Header and Status foreground color, Normal.",                   0x30, ""},
+  {"BlinkWarningColor",      2, &R::BlinkWarningColor,    nullptr,             0, true,  false,  3, "Warning Message, Text Not Found etc. This will be Blinking.",    0xB0, ""},
+  {"HeaderHighlightColor",   4, &R::HeaderHighlightColor, nullptr,             0, false, false,  5, "Header, Status Highlighted color.",                             0x3E, ""},
+  {"ErrorColor",             6, &R::ErrorColor,           nullptr,             0, false, false,  7, "Error Warning color, make it stand out!",                       0x4F, ""},
+  {"NormalTextColor",        8, &R::NormalTextColor,      nullptr,             0, false, false,  8, "Normal Text in view window.",                                   0x02, ""},
+  {"MessageColor",          10, &R::MessageColor,         nullptr,             0, false, false,  6, "Status line messages, Printing etc.",                           0x3F, ""},
+  {"FoundTextColor",        12, &R::FoundTextColor,       nullptr,             0, false, false,  9, "Found Text highlight color.",                                   0x1F, ""},
+  {"HelpColor",             14, &R::HelpColor,            nullptr,             0, false, false, 11, "Color of Help Screen display.",                                 0x17, ""},
+  {"EditorName",            16, nullptr, &R::EditorName,                      12, false, true,  12, "Name of Editor to call. Must be in a \"PATH\" directory",         0, "QE.EXE"},
+  {"EditorParams",          29, nullptr, &R::EditorParams,                    15, false, true,  13, "Parameters to pass to Editor, if none, enter in one space.",     0, " "},
+  {"PrinterString1",        45, nullptr, &R::PrinterString1,                  30, false, false, 14, kPrinterHelp('1'),                                              0, "27 60"},
+  {"PrinterString2",        76, nullptr, &R::PrinterString2,                  30, false, false, 15, kPrinterHelp('2'),                                              0, "27 60"},
+  {"PrinterString3",       107, nullptr, &R::PrinterString3,                  30, false, false, 16, kPrinterHelp('3'),                                              0, "27 60"},
 }};
+// clang-format on
+
+// The fields follow one another without a gap and fill the record.
+constexpr bool FieldsFillTheRecord() {
+  size_t at = 0;
+  for (const SettingField& field : kSettingFields) {
+    if (field.offset != at) return false;
+    at += SlotSize(field);
+  }
+  return at == kConfigRecordSize;
+}
+static_assert(FieldsFillTheRecord(), "the schema's fields fill the record, in order");
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -102,6 +125,13 @@ std::string SetText(const SettingField& field, std::string_view value, ConfigRec
 }  // namespace
 
 std::span<const SettingField> SettingFields() { return kSettingFields; }
+
+const SettingField* FieldOfRow(uint8_t row) {
+  for (const SettingField& field : kSettingFields) {
+    if (field.form_row == row) return &field;
+  }
+  return nullptr;
+}
 
 const SettingField* FindSettingField(std::string_view name) {
   for (const SettingField& field : kSettingFields) {

@@ -15,18 +15,32 @@ inline constexpr uint16_t kLowestColour = 1;
 inline constexpr uint16_t kHighestColour = 127;
 inline constexpr uint16_t kBlinkBit = 128;
 
-// One field of the record, as it is named, shown and set outside the form.
+// The settings schema: one row a field of the record, with everything the
+// record, the form, the command line and the merge on save know of it.
 struct SettingField {
-  std::string_view name;            // the record's own field name
-  uint16_t ConfigRecord::*colour;   // colour fields
-  std::string ConfigRecord::*text;  // text fields
+  std::string_view name;            // the record's own field name, as the command line takes it
+  size_t offset;                    // where it lies in the record
+  uint16_t ConfigRecord::*colour;   // colour fields: a little-endian word
+  std::string ConfigRecord::*text;  // text fields: a length byte, then the slot
   size_t max_length;                // text fields: the slot's length
   bool blink;                       // the colour is stored with kBlinkBit added
-  bool upper_case;                  // the text is stored in upper case
+  bool upper_case;                  // the text is shown and stored in upper case
+  uint8_t form_row;                 // the form's row for it
+  std::string_view help;            // the help line the form shows on that row
+  uint16_t default_colour;          // the built-in settings
+  std::string_view default_text;
 };
+
+// The bytes a field takes in the record.
+constexpr size_t SlotSize(const SettingField& field) {
+  return field.colour != nullptr ? 2 : 1 + field.max_length;
+}
 
 // The thirteen fields, in the record's order.
 std::span<const SettingField> SettingFields();
+
+// The field shown on a row of the form; null for a row without one.
+const SettingField* FieldOfRow(uint8_t row);
 
 // The field of that name, matched without regard to case; null for none.
 const SettingField* FindSettingField(std::string_view name);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "config/config_record.h"
+#include "config/settings_fields.h"
 #include "config/settings.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/rig.h"
@@ -84,9 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::span<const uint8_t, config::kConfigRecordSize>(file.data(), config::kConfigRecordSize));
     FUZZ_CHECK(state.EditSettings == record);
     FUZZ_CHECK(state.BaseSettings == record);
-    FUZZ_CHECK(record.EditorName.size() <= config::kEditorNameMax);
-    FUZZ_CHECK(record.EditorParams.size() <= config::kEditorParamsMax);
-    FUZZ_CHECK(record.PrinterString1.size() <= config::kPrinterStringMax);
+    for (const config::SettingField& field : config::SettingFields()) {
+      if (field.text != nullptr) FUZZ_CHECK((record.*field.text).size() <= field.max_length);
+    }
     FUZZ_CHECK(config::DecodeConfigRecord(config::EncodeConfigRecord(record)) == record);
   }
   if (!loaded.ok()) state.SettingsPath.reset();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/config_record.h"
+#include "config/settings_fields.h"
 #include "fuzz/key_script.h"
 #include "screens/lib_format.h"
 #include "screens/linked_library.h"
@@ -182,9 +183,10 @@ void SettingsSeeds(const Seeds& out) {
   load("200-bytes", 0x01, 0, longer);
   load("100-bytes", 0x01, 0, Bytes(record.begin(), record.begin() + 100));
   Bytes stray = record;
-  stray[config::record_offset::kEditorName] = 3;
-  stray[config::record_offset::kEditorName + 5] = 'Z';
-  stray[config::record_offset::kPrinterString1] = 0xFF;
+  const size_t editor_name = config::FindSettingField("EditorName")->offset;
+  stray[editor_name] = 3;
+  stray[editor_name + 5] = 'Z';
+  stray[config::FindSettingField("PrinterString1")->offset] = 0xFF;
   load("stray-bytes-and-long-length", 0x01, 0, stray);
   load("write-fails-at-50", 0x01 | 1 << 3, 50, record, edits);
   load("disk-full", 0x01 | 2 << 3, 0, record, edits);

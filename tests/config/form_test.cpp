@@ -386,7 +386,7 @@ TEST_P(FormTextTest, StoresAndShowsTheText) {
   EXPECT_EQ(s.Text(c.row, 39, 68), c.shown + std::string(30 - c.shown.size(), ' ')) << s.Dump();
   ExpectRestingOn(s, c.row, !c.field_filled);
   const std::vector<uint8_t> file = ReadFile("TLSET.CFG");
-  ASSERT_EQ(file.size(), 138u) << "the change brought the save prompt";
+  ASSERT_EQ(file.size(), kConfigRecordSize) << "the change brought the save prompt";
   EXPECT_EQ(file[c.slot], c.stored.size());
   EXPECT_EQ(std::string(file.begin() + c.slot + 1, file.begin() + c.slot + 1 + c.stored.size()),
             c.stored);

@@ -91,7 +91,7 @@ TEST_F(SpineTest, SavingTheDefaultsWritesTheReadersDefaultRecord) {
   slot("QE.EXE", 12);
   slot(" ", 15);
   for (int i = 0; i < 3; ++i) slot("27 60", 30);
-  ASSERT_EQ(expected.size(), 138u);
+  ASSERT_EQ(expected.size(), kConfigRecordSize);
 
   EXPECT_EQ(ReadFile("TLSET.CFG"), expected);
   EXPECT_EQ(result.exit_code, 0);
@@ -192,7 +192,7 @@ TEST_P(SearchTest, FindsTheFileAndSavesItWhereItWasFound) {
   EXPECT_EQ(At(form).Text(4, 39, 41), (c.shown < 100 ? " " : "") + std::to_string(c.shown));
   EXPECT_EQ(result.exit_code, 0) << Screen().Dump();
   const std::vector<uint8_t> saved = ReadFile(c.saved_to);
-  ASSERT_EQ(saved.size(), 138u) << c.saved_to;
+  ASSERT_EQ(saved.size(), kConfigRecordSize) << c.saved_to;
   EXPECT_EQ(saved[0], 99);
   EXPECT_EQ(saved[1], 0);
   for (const auto& [path, header] : c.files) {

@@ -879,6 +879,29 @@ TEST(SettingsCliTest, TwoRunsAtOnceLeaveOneWholeRecord) {
   }
 }
 
+// Every list of field names a person reads names each field of the schema,
+// in the record's order: --help, the manual page, the user manual and the
+// README (the completion is tried below).
+TEST(SettingsCliTest, EveryListOfFieldNamesIsTheSchema) {
+  Cli cli;
+  const std::map<std::string, std::string> lists = {
+      {"--help", cli.Run({"--help"}).out},
+      {"docs/man/rorerovi.1", ReadText(RORE_SOURCE_DIR "/docs/man/rorerovi.1")},
+      {"docs/ROREROVI.DOC", ReadText(RORE_SOURCE_DIR "/docs/ROREROVI.DOC")},
+      {"README.md", ReadText(RORE_SOURCE_DIR "/README.md")},
+  };
+  for (const auto& [where, text] : lists) {
+    SCOPED_TRACE(where);
+    ASSERT_FALSE(text.empty());
+    size_t last = 0;
+    for (const config::SettingField& field : config::SettingFields()) {
+      const size_t at = text.find(field.name, last);
+      EXPECT_NE(at, std::string::npos) << field.name << " is missing or out of the record's order";
+      if (at != std::string::npos) last = at;
+    }
+  }
+}
+
 TEST(SettingsCliTest, BashCompletesOptionsAndFieldNames) {
   if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
   struct Case {
