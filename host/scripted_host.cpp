@@ -44,6 +44,8 @@ void ScriptedHost::TypeText(std::string_view text) {
 
 void ScriptedHost::Pause(uint32_t ms) { pending_pause_ += ms; }
 
+void ScriptedHost::RequestClose() { AddStep(ScriptStep{{}, 0, true}); }
+
 size_t ScriptedHost::StepsLeft() const { return steps_.size() - next_; }
 
 void ScriptedHost::Deliver(pc::Machine& pc) {
@@ -51,6 +53,7 @@ void ScriptedHost::Deliver(pc::Machine& pc) {
   now_ms_ += step.after_ms - std::min<uint64_t>(waited_ms_, step.after_ms);
   waited_ms_ = 0;
   for (uint16_t key : step.keys) pc.keyboard().Press(key);
+  if (step.close) throw pc::CloseRequested();
 }
 
 void ScriptedHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {

@@ -21,6 +21,7 @@ struct ScriptExhausted : std::runtime_error {
 struct ScriptStep {
   std::vector<uint16_t> keys;  // enhanced-service key codes, as typed
   uint32_t after_ms = 0;       // time that passes before these keys are typed
+  bool close = false;          // the user closes the program (after the keys)
 };
 
 // The host for tests: keys come from a script given up front, the clock is
@@ -35,6 +36,7 @@ class ScriptedHost : public pc::Host {
   void TypeTogether(std::vector<uint16_t> keys);  // one step: all waiting at once
   void TypeText(std::string_view text);    // printable ASCII, one step per character
   void Pause(uint32_t ms);                 // time passes before the next step
+  void RequestClose();                     // one more step: the user closes the program
   void AddStep(ScriptStep step);
   size_t StepsLeft() const;
 
@@ -45,6 +47,7 @@ class ScriptedHost : public pc::Host {
   // Called at every wait, before keys are handed over (to look at the screen mid-run).
   std::function<void(pc::Machine&, pc::WaitKind)> on_wait;
 
+  // A step that closes throws pc::CloseRequested when it arrives.
   // kKeyRead: the next step arrives (after its after_ms), or ScriptExhausted.
   // kDelayUntilKey: as kKeyTest while steps are left, else `ms` passes.
   // kKeyTest: the next step arrives if its after_ms falls within `ms`, else

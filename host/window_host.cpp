@@ -19,7 +19,6 @@ constexpr uint64_t kForever = UINT64_MAX;
 // has room for it.
 constexpr int kStartScale = 2;
 constexpr size_t kMaxQueuedKeys = 64;
-constexpr pc::key::KeyCode kKeyN = 0x316E;
 // The 25-row text screen that sizes the first window.
 constexpr int kStartRows = 25;
 
@@ -165,13 +164,8 @@ bool WindowHost::FeedKeys(pc::Machine& pc) {
 
 void WindowHost::HandleEvent(pc::Machine& pc, const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      if (!closed_at_) {
-        // As if the user pressed End, then answered "n" to saving.
-        closed_at_ = Now();
-        keys_.push_back(pc::key::kGreyEnd);
-        keys_.push_back(kKeyN);
-      }
+    case SDL_QUIT:  // the close button, or the window manager's close message
+      close_pending_ = true;
       break;
     case SDL_WINDOWEVENT:
       drawn_ = false;  // exposed or resized: draw again now
@@ -187,7 +181,7 @@ void WindowHost::HandleEvent(pc::Machine& pc, const SDL_Event& event) {
         break;
       }
       const KeyState state = TakeShiftState(pc, event);
-      if (closed_at_) break;  // no more typing once the window is closing
+      if (close_pending_) break;  // no more typing once the window is closing
       if (const std::optional<pc::key::KeyCode> key = PcKeyFor(scancode, state)) {
         if (keys_.size() < kMaxQueuedKeys) keys_.push_back(*key);
       }
@@ -201,14 +195,11 @@ void WindowHost::HandleEvent(pc::Machine& pc, const SDL_Event& event) {
   }
 }
 
-void WindowHost::ThrowIfClosed(pc::Machine& pc, pc::WaitKind kind) const {
-  if (!closed_at_ || !keys_.empty() || !pc.keyboard().BufferEmpty()) return;
-  // End and "n" were typed and read, yet the program waits for a key: it
-  // did not end as the form does. A key read ends the run at once; a loop
-  // that keeps testing for keys, after a moment.
-  if (kind == pc::WaitKind::kKeyRead || (kind == pc::WaitKind::kKeyTest && Now() >= *closed_at_ + kCloseGraceMs)) {
-    throw WindowClosed();
-  }
+void WindowHost::DeliverClose(pc::Machine& pc, pc::WaitKind kind) {
+  // The keys typed before the close are read first, as they were meant.
+  if (!close_pending_ || !pc::TakesKeys(kind) || !keys_.empty() || !pc.keyboard().BufferEmpty()) return;
+  close_pending_ = false;
+  throw pc::CloseRequested();
 }
 
 void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
@@ -220,10 +211,11 @@ void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
   }
   const bool wants_key = kind != pc::WaitKind::kDelay;
   const uint64_t deadline = kind == pc::WaitKind::kKeyRead ? kForever : Now() + ms;
-  ThrowIfClosed(pc, kind);
+  DeliverClose(pc, kind);
   for (bool first = true;; first = false) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(pc, event);
+    DeliverClose(pc, kind);
     const bool fed = FeedKeys(pc);
     // While the program waits its screen stays as it is: it is drawn again
     // only when a blink phase turns or the window needs it.
@@ -247,7 +239,7 @@ void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     if (now >= deadline) return;
     const uint64_t until = std::min(deadline, now + kFrameMs);
     if (SDL_WaitEventTimeout(&event, static_cast<int>(until - now))) HandleEvent(pc, event);
-    ThrowIfClosed(pc, kind);
+    DeliverClose(pc, kind);
   }
 }
 

@@ -32,14 +32,6 @@ struct WindowOptions {
   std::string title = "rorerovi";
 };
 
-// Thrown out of Wait when the window was closed and the program, handed End
-// and "n", still waits for keys (or keeps testing for them for a second):
-// the run ends there, nothing saved.
-class WindowClosed : public std::runtime_error {
- public:
-  WindowClosed() : std::runtime_error("the window was closed") {}
-};
-
 // The PC's host in an SDL window: it shows the PC's text screen as its monitor
 // did (WindowRender), plays the speaker, and types the window's keys on the
 // PC's keyboard. Sizes scale by whole factors, keeping the aspect.
@@ -70,8 +62,6 @@ class WindowHost : public pc::Host {
   // Called at every wait before events are read: tests inject SDL events here.
   std::function<void(pc::Machine&, pc::WaitKind)> on_wait;
 
-  // How long a program may go on testing for keys after the window closed.
-  static constexpr uint64_t kCloseGraceMs = 1000;
   // While the program waits, the blink phases are looked at this often.
   static constexpr uint32_t kFrameMs = 15;
 
@@ -84,7 +74,9 @@ class WindowHost : public pc::Host {
   void Present(pc::Machine& pc);
   void HandleEvent(pc::Machine& pc, const SDL_Event& event);
   bool FeedKeys(pc::Machine& pc);
-  void ThrowIfClosed(pc::Machine& pc, pc::WaitKind kind) const;
+  // Throws pc::CloseRequested at a wait for a key once the window was
+  // closed and the keys typed before it were read.
+  void DeliverClose(pc::Machine& pc, pc::WaitKind kind);
   void SaveScreenshot();
 
   WindowOptions options_;
@@ -105,7 +97,7 @@ class WindowHost : public pc::Host {
   bool drawn_ = false;  // the window shows shown_
   bool screenshot_pending_ = false;
   std::deque<uint16_t> keys_;  // typed keys the BIOS buffer had no room for yet
-  std::optional<uint64_t> closed_at_;  // when the close button was pressed: End and "n" are on their way
+  bool close_pending_ = false;  // the window was closed; the program has not been told yet
 };
 
 }  // namespace rore::host

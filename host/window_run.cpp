@@ -51,10 +51,12 @@ int RunInWindow(std::string_view name, const WindowRunOptions& options,
     pc::Machine pc(settings->profile, *host);
     try {
       outcome = program(pc);
-    } catch (const WindowClosed&) {
-      outcome = RunOutcome{0, {}};  // closed while the program still ran: nothing saved
+      closing = ClosingText(pc);
+    } catch (const pc::CloseRequested&) {
+      // The program left the close to the host: it ends where it stood,
+      // and its half-drawn screen is not the shell's business.
+      outcome = RunOutcome{0, {}};
     }
-    closing = ClosingText(pc);
   } catch (const std::exception& e) {
     outcome = RunOutcome{1, prefix + e.what()};
   }

@@ -2,11 +2,15 @@
 # Runs rorerovi --window on a virtual X display (Xvfb), types keys into its
 # window with xdotool, and checks the saved TLSET.CFG bytes, the exit code,
 # the closing line and the screenshot taken when the form first waited; then
-# menu-demo, which polls for keys, the same way.
-# Usage: window_xvfb_test.sh PATH-TO-ROREROVI PATH-TO-MENU-DEMO
+# menu-demo, which polls for keys, the same way; then closes windows with the
+# window manager's close message (wm-close): close-probe's menu item must not
+# run, and rorerovi closed over its windows ends with its closing line only.
+# Usage: window_xvfb_test.sh ROREROVI MENU-DEMO CLOSE-PROBE WM-CLOSE
 set -u
 program=$1
 demo=$2
+probe=$3
+wm_close=$4
 for tool in Xvfb xdotool od; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "$tool is not installed: skipped"
@@ -103,4 +107,50 @@ done
 [ "$(cat "$work/rc")" = 0 ] || fail "menu-demo's exit code $(cat "$work/rc")"
 grep -q "list: key=80 choice=3 number=3 hot=P text=PRINT" "$work/stdout" || fail "menu-demo's list outcome"
 grep -q "bar: key=13 choice=1" "$work/stdout" || fail "menu-demo's bar outcome"
+
+# Starts a program in $work/run with a screenshot at its first key wait and
+# waits for its window: start NAME PROGRAM ARGS...
+start() {
+  name=$1
+  shift
+  rm -f "$work/rc" "$work/shot.png"
+  (cd "$work/run" && SDL_AUDIODRIVER=dummy RORE_SOUND=off \
+    "$@" --window --screenshot "$work/shot.png" >"$work/stdout" 2>"$work/stderr"; echo $? >"$work/rc") &
+  wait_for_file "$work/shot.png" "$name never waited for a key"
+  window=$(xdotool search --sync --name "^$name\$" | head -n 1)
+  [ -n "$window" ] || fail "no $name window"
+  xdotool windowfocus --sync "$window" || fail "cannot focus the $name window"
+}
+
+# The close message on a menu whose highlighted item would write a file:
+# the program catches the close and says so; the item never runs.
+start close-probe "$probe"
+"$wm_close" "$window" || fail "wm-close failed"
+wait_for_file "$work/rc" "close-probe did not end on the close message"
+[ "$(cat "$work/rc")" = 0 ] || fail "close-probe's exit code $(cat "$work/rc")"
+[ "$(cat "$work/stdout")" = "close-probe: the window was closed" ] || fail "close-probe did not see the close"
+[ ! -e "$work/run/new-log.txt" ] || fail "closing the window ran the menu item"
+
+# Left uncaught, the close ends the run: exit 0, nothing printed.
+start close-probe "$probe" --leave-close
+"$wm_close" "$window" || fail "wm-close failed"
+wait_for_file "$work/rc" "close-probe --leave-close did not end on the close message"
+[ "$(cat "$work/rc")" = 0 ] || fail "close-probe --leave-close's exit code $(cat "$work/rc")"
+[ ! -s "$work/stdout" ] || fail "an uncaught close printed the screen"
+[ ! -e "$work/run/new-log.txt" ] || fail "closing the window ran the menu item"
+
+# rorerovi closed over F1, F2, F5, the picker and the editor's text field:
+# the closing line only, TLSET.CFG as it was.
+cp "$work/run/TLSET.CFG" "$work/before.cfg"
+for keys in F1 F2 F5 "Return 9" "Down Down Down Down Down Down Down Down Return x"; do
+  start rorerovi "$program"
+  # shellcheck disable=SC2086
+  xdotool key --delay 60 $keys
+  "$wm_close" "$window" || fail "wm-close failed"
+  wait_for_file "$work/rc" "rorerovi did not end on the close message after $keys"
+  [ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc") after $keys"
+  [ "$(cat "$work/stdout")" = "Configuration not saved...." ] || fail "closing line after $keys"
+  [ ! -s "$work/stderr" ] || fail "standard error after $keys"
+  cmp -s "$work/run/TLSET.CFG" "$work/before.cfg" || fail "TLSET.CFG changed after $keys"
+done
 echo "PASS"
