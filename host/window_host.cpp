@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/png_writer.h"
+#include "host/quiet_stderr.h"
 #include "host/window_keys.h"
 #include "pc/bios_data_area.h"
 #include "pc/key_codes.h"
@@ -49,9 +50,16 @@ WindowHost::WindowHost(const WindowOptions& options, FontSet fonts)
 WindowHost::~WindowHost() { Close(); }
 
 bool WindowHost::Start(pc::Adapter adapter, std::string& error) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
-    return false;
+  // The picture is drawn on the CPU; a window surface backed by a GL texture
+  // would load a GL driver (Mesa's software one, where there is no GPU) for
+  // nothing but copying it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  {
+    const QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
   }
   open_ = true;
   // Without a display SDL falls back to drawing off screen, where nobody
@@ -64,29 +72,23 @@ bool WindowHost::Start(pc::Adapter adapter, std::string& error) {
     return false;
   }
   const CellSize cell = CellFor(adapter, kStartRows);
-  const int width = 80 * cell.width + 2 * kBorderDots;
-  const int height = kStartRows * cell.height + 2 * kBorderDots;
+  minimum_ = PictureFor(80 * cell.width + 2 * kBorderDots, kStartRows * cell.height + 2 * kBorderDots, adapter,
+                        options_.square_pixels);
   int scale = kStartScale;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    while (scale > 1 && (width * scale > usable.w || height * scale > usable.h)) --scale;
+    while (scale > 1 && (minimum_.width * scale > usable.w || minimum_.height * scale > usable.h)) --scale;
   }
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                             height * scale, SDL_WINDOW_RESIZABLE);
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             minimum_.width * scale, minimum_.height * scale, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, width, height);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
-    error = std::string("cannot draw in the window: ") + SDL_GetError();
-    return false;
-  }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetWindowMinimumSize(window_, minimum_.width, minimum_.height);
   SDL_StopTextInput();  // keys come as scan codes; no input method in the way
   if (options_.sound) {
+    const QuietStderr quiet;
     sound_on_ = sound_.Open(Now(), sound_note_);
   }
   return true;
@@ -97,11 +99,7 @@ void WindowHost::Close() {
   open_ = false;
   sound_.Close(Now());
   sound_on_ = false;
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   // With nothing else of SDL in use, let it release the rest (its D-Bus link).
@@ -128,29 +126,36 @@ void WindowHost::Present(pc::Machine& pc) {
   const pc::Adapter adapter = pc.profile().adapter;
   shown_phase_ = PhaseAt(adapter, Now());
   shown_ = RenderScreen(pc, fonts_, shown_phase_, options_.phosphor);
-  if (texture_ == nullptr || texture_w_ != shown_.width || texture_h_ != shown_.height) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, shown_.width,
-                                 shown_.height);
-    texture_w_ = shown_.width;
-    texture_h_ = shown_.height;
-    // Whole-number scaling with the aspect kept; the rest of the window is black.
-    SDL_RenderSetLogicalSize(renderer_, shown_.width, shown_.height);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-  }
-  if (texture_ != nullptr) {
-    SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(), shown_.width * static_cast<int>(sizeof(uint32_t)));
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
-  }
+  shown_adapter_ = adapter;
   drawn_ = true;
+  const PictureSize picture = PictureFor(shown_.width, shown_.height, adapter, options_.square_pixels);
+  if (picture != minimum_) {  // another row count, another frame
+    minimum_ = picture;
+    SDL_SetWindowMinimumSize(window_, minimum_.width, minimum_.height);
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;  // nothing to draw on (minimised); drawn when shown again
+  const Placement place = PlaceIn(picture, {surface->w, surface->h});
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (SDL_LockSurface(surface) != 0) return;
+  auto* at = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(place.y) * static_cast<size_t>(surface->pitch) +
+             static_cast<size_t>(place.x) * surface->format->BytesPerPixel;
+  if (surface->format->format == SDL_PIXELFORMAT_RGB888) {  // the frame's own 0x00RRGGBB words
+    ScaleInto(shown_, place.size, reinterpret_cast<uint32_t*>(at), static_cast<size_t>(surface->pitch) / 4);
+  } else {
+    const Frame scaled = Scaled(shown_, place.size);
+    SDL_ConvertPixels(place.size.width, place.size.height, SDL_PIXELFORMAT_RGB888, scaled.pixels.data(),
+                      place.size.width * 4, surface->format->format, at, surface->pitch);
+  }
+  SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(window_);
 }
 
 void WindowHost::SaveScreenshot() {
+  // The picture at 1x, in the monitor's shape as the window shows it.
+  const PictureSize picture = PictureFor(shown_.width, shown_.height, shown_adapter_, options_.square_pixels);
   std::string error;
-  if (!WritePng(options_.screenshot_path, shown_, error)) SDL_Log("%s", error.c_str());
+  if (!WritePng(options_.screenshot_path, Scaled(shown_, picture), error)) SDL_Log("%s", error.c_str());
 }
 
 bool WindowHost::FeedKeys(pc::Machine& pc) {

@@ -15,14 +15,15 @@
 #include "pc/machine.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace rore::host {
 
 struct WindowOptions {
   bool sound = true;                   // the speaker plays through the audio device
+  // The picture keeps the frame's own dots and lines, one pixel each, in
+  // place of the monitor's 4:3 shape.
+  bool square_pixels = false;
   Phosphor phosphor = Phosphor::kGreen;  // monochrome monitors
   std::string font_dir = kConsoleFontDir;
   // Where Print Screen writes the window's picture; with `screenshot_at_start`
@@ -34,7 +35,9 @@ struct WindowOptions {
 
 // The PC's host in an SDL window: it shows the PC's text screen as its monitor
 // did (WindowRender), plays the speaker, and types the window's keys on the
-// PC's keyboard. Sizes scale by whole factors, keeping the aspect.
+// PC's keyboard. The picture has the monitor's shape and is drawn on the
+// CPU straight into the window's surface (no GPU, no GL library loaded); it
+// grows by whole factors, and the window is never smaller than it at 1x.
 class WindowHost : public pc::Host {
  public:
   // Loads the fonts and opens the window for a PC of `adapter`. Empty with a
@@ -85,14 +88,13 @@ class WindowHost : public pc::Host {
   bool sound_on_ = false;
   std::string sound_note_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int texture_w_ = 0, texture_h_ = 0;
+  PictureSize minimum_;  // the window's smallest size: the picture at 1x
   bool open_ = false;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   uint64_t late_ms_ = 0;  // how far Now() lags the real clock
 
   Frame shown_;
+  pc::Adapter shown_adapter_ = pc::Adapter::kVgaColor;
   BlinkPhase shown_phase_;
   bool drawn_ = false;  // the window shows shown_
   bool screenshot_pending_ = false;

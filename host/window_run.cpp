@@ -33,6 +33,15 @@ int RunInWindow(std::string_view name, const WindowRunOptions& options,
       return 2;
     }
   }
+  if (const char* pixels = std::getenv("RORE_PIXELS"); pixels != nullptr && *pixels != '\0') {
+    const std::string_view value = pixels;
+    if (value == "square") {
+      window.square_pixels = true;
+    } else if (value != "4:3") {
+      PrintLine(stderr, prefix + "RORE_PIXELS must be 4:3 or square, not \"" + std::string(value) + "\"");
+      return 2;
+    }
+  }
   if (const char* dir = std::getenv("RORE_FONT_DIR"); dir != nullptr && *dir != '\0') window.font_dir = dir;
   if (!options.screenshot.empty()) {
     window.screenshot_path = options.screenshot;
@@ -43,6 +52,12 @@ int RunInWindow(std::string_view name, const WindowRunOptions& options,
   if (!host) {
     PrintLine(stderr, prefix + error);
     return 1;
+  }
+  // Sound that was only on by default goes quietly when there is no device;
+  // sound asked for by name says once why it is not there.
+  const char* sound = std::getenv("RORE_SOUND");
+  if (settings->sound && sound != nullptr && *sound != '\0' && !host->sound_note().empty()) {
+    PrintLine(stderr, prefix + host->sound_note());
   }
 
   RunOutcome outcome{1, {}};

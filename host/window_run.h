@@ -15,7 +15,8 @@ struct WindowRunOptions {
 
 // Runs `program` on a virtual PC in an SDL window, as RunInTerminal does in
 // the terminal: the PC's profile and sound from RORE_ADAPTER and RORE_SOUND,
-// the monochrome phosphor from RORE_PHOSPHOR (green or amber), the fonts from
+// the monochrome phosphor from RORE_PHOSPHOR (green or amber), the picture's
+// shape from RORE_PIXELS (4:3, the monitor's, or square), the fonts from
 // RORE_FONT_DIR or the system's console fonts. What the screen showed last is
 // printed in the shell when the program returns. Closing the window throws
 // pc::CloseRequested at the program's next wait for a key; when the program

@@ -81,10 +81,11 @@ editor=$(od -An -tx1 -j16 -N7 "$saved" | tr -d ' \n')
 [ "$editor" = "0651452e455845" ] || fail "editor saved as $editor"
 grep -q "Configuration saved" "$work/stdout" || fail "no closing line"
 
-# The screenshot: a PNG of the VGA picture, 80 x 9 + 16 by 25 x 16 + 16 dots.
+# The screenshot: a PNG of the VGA picture, 80 x 9 + 16 = 736 dots across,
+# and 552 lines down to give it the monitor's 4:3.
 [ "$(od -An -tx1 -N8 "$work/form.png" | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "form.png is not a PNG"
 size=$(od -An -tx1 -j16 -N8 "$work/form.png" | tr -d ' \n')
-[ "$size" = "000002e0000001a0" ] || fail "form.png is $size"
+[ "$size" = "000002e000000228" ] || fail "form.png is $size"
 
 # menu-demo tests for keys in a loop; its picture is taken at the first such
 # wait. "p" picks Print in the list, Enter the bar's first choice.
@@ -121,6 +122,41 @@ start() {
   [ -n "$window" ] || fail "no $name window"
   xdotool windowfocus --sync "$window" || fail "cannot focus the $name window"
 }
+
+# The width and height of a PNG, in decimal.
+png_size() {
+  od -An -tu1 -j16 -N8 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'
+}
+
+# Starts rorerovi with the environment given, takes its first picture's size
+# and closes it: shot_size VAR=VALUE...
+shot_size() {
+  start rorerovi env "$@" "$program"
+  "$wm_close" "$window" || fail "wm-close failed"
+  wait_for_file "$work/rc" "rorerovi with $* did not end on the close message"
+  png_size "$work/shot.png"
+}
+
+# The pictures keep the monitor's 4:3: the CGA's 656 x 216 dots are shown
+# 656 x 492, and the EGA on a monochrome monitor draws the MDA's 9-dot cells.
+set -- $(shot_size RORE_ADAPTER=cga)
+[ "$1" -gt 0 ] && [ $((100 * $1 / $2)) -ge 125 ] && [ $((100 * $1 / $2)) -le 145 ] || fail "the CGA picture is $1 x $2"
+mda=$(shot_size RORE_ADAPTER=mda)
+ega_mono=$(shot_size RORE_ADAPTER=ega-mono)
+[ "$ega_mono" = "$mda" ] || fail "the EGA in mode 7 is $ega_mono, the MDA $mda"
+[ "$(shot_size RORE_PIXELS=square)" = "736 416" ] || fail "square pixels"
+
+# Without a sound device, sound on by default says nothing (no ALSA or SDL
+# lines); asked for by name, one line of our own at most.
+start rorerovi env -u SDL_AUDIODRIVER -u RORE_SOUND "$program"
+"$wm_close" "$window" || fail "wm-close failed"
+wait_for_file "$work/rc" "rorerovi with sound did not end"
+[ ! -s "$work/stderr" ] || fail "standard error with sound on by default"
+start rorerovi env -u SDL_AUDIODRIVER RORE_SOUND=on "$program"
+"$wm_close" "$window" || fail "wm-close failed"
+wait_for_file "$work/rc" "rorerovi with RORE_SOUND=on did not end"
+[ "$(wc -l <"$work/stderr")" -le 1 ] || fail "more than one line on standard error with RORE_SOUND=on"
+[ ! -s "$work/stderr" ] || grep -q "^rorerovi: no audio" "$work/stderr" || fail "not our line with RORE_SOUND=on"
 
 # The close message on a menu whose highlighted item would write a file:
 # the program catches the close and says so; the item never runs.
