@@ -4,6 +4,8 @@
 // highlight and a close request.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "host/scripted_host.h"
 #include "menus/menu_engine.h"
 #include "pc/console.h"
@@ -22,7 +24,7 @@ class ListMenu : public ::testing::Test {
   void Draw() {
     direct.WriteAt(" New log file       ", 10, 5, 0x1F);
     direct.WriteAt(" Open log file      ", 10, 6, 0x1F);
-    direct.WriteAt("\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4", 10, 7, 0x1F);
+    direct.WriteAt(std::string(20, '\xC4'), 10, 7, 0x1F);  // ──── a separator
     direct.WriteAt(" Print              ", 10, 8, 0x1F);
     direct.WriteAt(" eXit               ", 10, 9, 0x1F);
     direct.WriteAt("X", 12, 9, 0x1E);  // the one letter in another colour: the hot letter
@@ -33,7 +35,7 @@ class ListMenu : public ::testing::Test {
     engine.RunScreenMenu(10, 5, 29, 9);
   }
 
-  host::ScriptedHost host;  // keys typed in steps; the menu tests for keys (kKeyTest)
+  host::ScriptedHost host;
   pc::Machine pc{pc::Profile{}, host};
   pc::Console console{pc};
   video::DirectOutput direct{pc, console};
