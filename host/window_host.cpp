@@ -87,11 +87,14 @@ bool WindowHost::Start(pc::Adapter adapter, std::string& error) {
   }
   SDL_SetWindowMinimumSize(window_, minimum_.width, minimum_.height);
   SDL_StopTextInput();  // keys come as scan codes; no input method in the way
-  if (options_.sound) {
-    const QuietStderr quiet;
-    sound_on_ = sound_.Open(Now(), sound_note_);
-  }
   return true;
+}
+
+void WindowHost::StartSound() {
+  if (sound_tried_ || !options_.sound) return;
+  sound_tried_ = true;
+  const QuietStderr quiet;
+  sound_on_ = sound_.Open(Now(), sound_note_);
 }
 
 void WindowHost::Close() {
@@ -119,6 +122,7 @@ uint64_t WindowHost::LandAt(uint64_t deadline) {
 }
 
 void WindowHost::Speaker(uint32_t hz) {
+  StartSound();
   if (sound_on_) sound_.Set(hz, Now());
 }
 
@@ -229,6 +233,7 @@ void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     if (first || !drawn_ || phase.text_on != shown_phase_.text_on ||
         phase.cursor_on != shown_phase_.cursor_on) {
       Present(pc);
+      StartSound();  // once the first picture is up: looking for a device takes a while
     }
     // The first wait for a key: a key read, or a key test repeated in a
     // polling loop (a single test, with no time to wait, only looks).

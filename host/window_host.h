@@ -59,7 +59,9 @@ class WindowHost : public pc::Host {
 
   // The picture shown last (for tests and screenshots).
   const Frame& shown() const { return shown_; }
-  // Why the sound is off, when it is ("" when it plays or was not asked for).
+  // Why the sound is off, when it is ("" when it plays, was not asked for,
+  // or has not been started yet: the device is opened after the first
+  // picture, or at the first tone).
   const std::string& sound_note() const { return sound_note_; }
 
   // Called at every wait before events are read: tests inject SDL events here.
@@ -71,6 +73,7 @@ class WindowHost : public pc::Host {
  private:
   WindowHost(const WindowOptions& options, FontSet fonts);
   bool Start(pc::Adapter adapter, std::string& error);
+  void StartSound();
 
   // Now(), but a clock past `deadline` is set back to it (see Now).
   uint64_t LandAt(uint64_t deadline);
@@ -86,6 +89,7 @@ class WindowHost : public pc::Host {
   FontSet fonts_;
   SpeakerSound sound_;
   bool sound_on_ = false;
+  bool sound_tried_ = false;
   std::string sound_note_;
   SDL_Window* window_ = nullptr;
   PictureSize minimum_;  // the window's smallest size: the picture at 1x

@@ -53,12 +53,7 @@ int RunInWindow(std::string_view name, const WindowRunOptions& options,
     PrintLine(stderr, prefix + error);
     return 1;
   }
-  // Sound that was only on by default goes quietly when there is no device;
-  // sound asked for by name says once why it is not there.
-  const char* sound = std::getenv("RORE_SOUND");
-  if (settings->sound && sound != nullptr && *sound != '\0' && !host->sound_note().empty()) {
-    PrintLine(stderr, prefix + host->sound_note());
-  }
+
 
   RunOutcome outcome{1, {}};
   std::string closing;
@@ -75,8 +70,14 @@ int RunInWindow(std::string_view name, const WindowRunOptions& options,
   } catch (const std::exception& e) {
     outcome = RunOutcome{1, prefix + e.what()};
   }
+  // Sound that was only on by default goes quietly when there is no device;
+  // sound asked for by name says once why it was not there.
+  const char* sound = std::getenv("RORE_SOUND");
+  const bool sound_asked = settings->sound && sound != nullptr && *sound != '\0';
+  const std::string sound_note = host->sound_note();
   host->Close();
   host.reset();
+  if (sound_asked && !sound_note.empty()) PrintLine(stderr, prefix + sound_note);
   if (!closing.empty()) PrintLine(stdout, closing);
   if (!outcome.error_report.empty()) PrintLine(stderr, outcome.error_report);
   return outcome.exit_code;
