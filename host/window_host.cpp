@@ -233,7 +233,6 @@ void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     if (first || !drawn_ || phase.text_on != shown_phase_.text_on ||
         phase.cursor_on != shown_phase_.cursor_on) {
       Present(pc);
-      StartSound();  // once the first picture is up: looking for a device takes a while
     }
     // The first wait for a key: a key read, or a key test repeated in a
     // polling loop (a single test, with no time to wait, only looks).
@@ -242,6 +241,7 @@ void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
       screenshot_pending_ = false;
       SaveScreenshot();
     }
+    StartSound();  // once the first picture is up: looking for a device takes a while
     if (sound_on_) sound_.Pump(now);
     if (fed && wants_key) return;
     if (kind == pc::WaitKind::kKeyRead && !pc.keyboard().BufferEmpty()) return;
