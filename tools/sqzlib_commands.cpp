@@ -162,6 +162,33 @@ std::optional<std::string> BuildDate(std::ostream& err) {
   return std::string(date);
 }
 
+// A list menu's rows drawn only in ASCII rule characters ("-----") are
+// choices to the menu engine, which takes them for letters: say so, and how
+// to draw a separator it leaves out.
+void WarnOfAsciiSeparators(std::string_view label, size_t line, const SourceScreen& s, std::ostream& err) {
+  const SqzHeader& h = s.header;
+  if (!h.menu_flag || h.menu_y2 <= h.menu_y1) return;
+  const int top = h.IsWindow() ? h.y1 : h.kind == screens::kind::kFull24 ? 2 : 1;
+  const int left = h.IsWindow() ? h.x1 : 1;
+  for (int row = h.menu_y1; row <= h.menu_y2; ++row) {
+    bool rule = false, other = false;
+    for (int col = h.menu_x1; col <= h.menu_x2; ++col) {
+      const size_t at = static_cast<size_t>((row - top) * s.width + (col - left));
+      if (row < top || col < left || at >= s.cells.size()) continue;
+      const uint8_t c = screens::CellChar(s.cells[at]);
+      if (c == '-' || c == '=' || c == '_' || c == '*' || c == '~') {
+        rule = true;
+      } else if (c != ' ' && c != 0 && c != 0xFF) {
+        other = true;
+      }
+    }
+    if (rule && !other) {
+      err << label << ":" << line << ":1: warning: screen " << s.name << ": menu row " << row
+          << " is drawn in ASCII, so it is a choice; draw a separator with \u2500 (C4h) to leave it out\n";
+    }
+  }
+}
+
 // A library packed from sources given as (label, text), in their order. A
 // library of exactly the built-in screens keeps the built-in library's date;
 // any other is stamped with the build's (BuildDate).
@@ -190,6 +217,7 @@ std::optional<std::vector<uint8_t>> PackSources(
             << origins[k].label << ":" << origins[k].line << ")\n";
         return std::nullopt;
       }
+      WarnOfAsciiSeparators(here.label, here.line, s, err);
       bodies.push_back({s.name, EncodeSourceScreen(s)});
       origins.push_back(here);
     }

@@ -514,6 +514,22 @@ TEST_F(SqzlibSources, LibraryLimitsNameTheFileAndLine) {
   EXPECT_EQ(Sqzlib({"build", lib, WriteText("many.scr", many)}).code, kExitOk);
 }
 
+// A list menu's row of ASCII hyphens is a choice to the engine: the build
+// goes on, and says how to draw a separator instead.
+TEST_F(SqzlibSources, AnAsciiRuleInAListMenuIsWarnedOf) {
+  const std::string menu =
+      Replace(kTiny, "menu: off\n", "menu: on\nmenu-rows: 2-3\nmenu-columns: 5-8\n");
+  const std::string lib = (dir_ / "out.sl").string();
+  const std::string ruled = WriteText("ruled.scr", Replace(menu, "|\u2514\u2500x\u2518|", "|----|"));
+  Outcome r = Sqzlib({"build", lib, ruled});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.err, ruled + ":2:1: warning: screen TINY: menu row 3 is drawn in ASCII, so it is a choice; "
+                           "draw a separator with \u2500 (C4h) to leave it out\n");
+  r = Sqzlib({"build", lib, WriteText("boxed.scr", Replace(menu, "|\u2514\u2500x\u2518|", "|\u2500\u2500\u2500\u2500|"))});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
 // The date "list" shows: the built-in library's own, however it is built;
 // a library of other screens, the build's (SOURCE_DATE_EPOCH when set).
 class SqzlibDates : public SqzlibSources {
