@@ -17,6 +17,7 @@
 #include "bench/render_benchmarks.h"
 #include "bench/screen_model_check.h"
 #include "bench/terminal_figures.h"
+#include "bench/window_figures.h"
 #include "config/config_record.h"
 
 namespace {
@@ -288,6 +289,9 @@ int main(int argc, char** argv) {
       peers[i].first_frame_cpu_ms = starts[i].first_frame_cpu_ms;
       peers[i].problems.insert(peers[i].problems.end(), starts[i].problems.begin(), starts[i].problems.end());
     }
+    std::fprintf(stderr, "rore_bench: rorerovi in a window...\n");
+    const WindowFigures window = MeasureWindow(run.rorerovi, dir, run.starts);
+    problems.insert(problems.end(), window.problems.begin(), window.problems.end());
     std::filesystem::remove_all(dir, ec);
     problems.insert(problems.end(), script.problems.begin(), script.problems.end());
     problems.insert(problems.end(), ours.problems.begin(), ours.problems.end());
@@ -331,6 +335,15 @@ int main(int argc, char** argv) {
     terminal.Row({"End+n to exit (ms)", Fmt("%.2f", script.end_to_exit_ms)});
     row("peak resident memory (MiB)", "%.2f", ours.peak_rss_mib, dialog.peak_rss_mib, whiptail.peak_rss_mib,
         "peers: --menu through the flood");
+
+    if (window.measured) {
+      terminal.Section("The window host (rorerovi --window on X display " + window.display + ", default sound)");
+      terminal.Row({"start to first frame, median of " + std::to_string(run.starts) + " (ms)",
+                    Fmt("%.2f", window.first_frame_ms), "", "", "", "",
+                    Fmt("terminal: %.2f; the PNG of the first frame included", ours.first_frame_ms)});
+      terminal.Row({"peak resident memory (MiB)", Fmt("%.2f", window.peak_rss_mib), "", "", "", "",
+                    Fmt("terminal: %.2f", ours.peak_rss_mib)});
+    }
 
     terminal.Section("Answer time: from a key typed alone to the last byte drawn for it, median");
     row("Down on the form (ms)", "%.3f", script.down_answer_ms, dialog.down_answer_ms, whiptail.down_answer_ms,
@@ -380,6 +393,10 @@ int main(int argc, char** argv) {
     // CPU time comes in nanoseconds; 0 as printed to two places.
     goal("idle CPU 0 while the form waits", ours.idle_seconds > 0, ours.idle_cpu_ms < 0.005,
          Fmt("%.3f ms", ours.idle_cpu_ms) + Fmt(" over %.0f s", ours.idle_seconds));
+    goal("window: first frame <= 100 ms", window.measured, window.first_frame_ms <= 100.0,
+         Fmt("%.2f ms", window.first_frame_ms));
+    goal("window: peak resident memory <= 40 MiB", window.measured, window.peak_rss_mib <= 40.0,
+         Fmt("%.2f MiB", window.peak_rss_mib));
     goal("closing F1/F2/F5 < 1 ms", script.windows.keys > 0, script.close_answer_ms < 1.0,
          Fmt("%.3f ms", script.close_answer_ms));
   }

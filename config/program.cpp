@@ -56,11 +56,18 @@ class MainSequence {
       }
     }
 
-    ConfigForm form(tk_, state_);
-    form.RunConfigForm();
+    bool save = false;
+    try {
+      ConfigForm form(tk_, state_);
+      form.RunConfigForm();
+      save = state_.SettingsChanged && AskToSave();
+    } catch (const pc::CloseRequested&) {
+      // The window was closed, over the form or anything on it: the run
+      // ends as End and "n" to saving would end it.
+    }
 
     std::optional<SettingsFileResult> saved;
-    if (state_.SettingsChanged && AskToSave()) {
+    if (save) {
       dos.OnLockWait([this](std::string_view path) { ShowLockWait(path); });
       saved = SaveSettings(dos, state_);
     }

@@ -32,10 +32,10 @@ void ScriptedHost::AddStep(ScriptStep step) {
   steps_.push_back(std::move(step));
 }
 
-void ScriptedHost::Type(uint16_t key) { AddStep(ScriptStep{{key}, 0, {}}); }
+void ScriptedHost::Type(uint16_t key) { AddStep(ScriptStep{{key}, 0, {}, false}); }
 
 void ScriptedHost::TypeTogether(std::vector<uint16_t> keys) {
-  AddStep(ScriptStep{std::move(keys), 0, {}});
+  AddStep(ScriptStep{std::move(keys), 0, {}, false});
 }
 
 void ScriptedHost::TypeText(std::string_view text) {
@@ -46,12 +46,17 @@ void ScriptedHost::Pause(uint32_t ms) { pending_pause_ += ms; }
 
 void ScriptedHost::Click(int column, int row, pc::MouseButton button) {
   using Kind = MouseAction::Kind;
-  AddStep(ScriptStep{{}, 0, {{Kind::kMove, column, row, pc::MouseButton::kLeft, 0}, {Kind::kPress, 0, 0, button, 0}, {Kind::kRelease, 0, 0, button, 0}}});
+  const MouseAction actions[] = {{Kind::kMove, column, row, pc::MouseButton::kLeft, 0},
+                                 {Kind::kPress, 0, 0, button, 0},
+                                 {Kind::kRelease, 0, 0, button, 0}};
+  AddStep(ScriptStep{{}, 0, {std::begin(actions), std::end(actions)}, false});
 }
 
 void ScriptedHost::Wheel(int steps) {
-  AddStep(ScriptStep{{}, 0, {{MouseAction::Kind::kWheel, 0, 0, pc::MouseButton::kLeft, steps}}});
+  AddStep(ScriptStep{{}, 0, {{MouseAction::Kind::kWheel, 0, 0, pc::MouseButton::kLeft, steps}}, false});
 }
+
+void ScriptedHost::RequestClose() { AddStep(ScriptStep{{}, 0, {}, true}); }
 
 size_t ScriptedHost::StepsLeft() const { return steps_.size() - next_; }
 
@@ -68,6 +73,7 @@ void ScriptedHost::Deliver(pc::Machine& pc) {
       case MouseAction::Kind::kWheel: pc.mouse().Wheel(action.steps); break;
     }
   }
+  if (step.close) throw pc::CloseRequested();
 }
 
 void ScriptedHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {

@@ -31,6 +31,7 @@ struct ScriptStep {
   std::vector<uint16_t> keys;  // enhanced-service key codes, as typed
   uint32_t after_ms = 0;       // time that passes before these keys are typed
   std::vector<MouseAction> mouse;
+  bool close = false;          // the user closes the program (after the keys)
 };
 
 // The host for tests: keys come from a script given up front, the clock is
@@ -49,6 +50,7 @@ class ScriptedHost : public pc::Host {
   // wheel turned by `steps` (below 0: up) where the pointer is.
   void Click(int column, int row, pc::MouseButton button = pc::MouseButton::kLeft);
   void Wheel(int steps);
+  void RequestClose();                     // one more step: the user closes the program
   void AddStep(ScriptStep step);
   size_t StepsLeft() const;
 
@@ -59,6 +61,7 @@ class ScriptedHost : public pc::Host {
   // Called at every wait, before keys are handed over (to look at the screen mid-run).
   std::function<void(pc::Machine&, pc::WaitKind)> on_wait;
 
+  // A step that closes throws pc::CloseRequested when it arrives.
   // kKeyRead: the next step arrives (after its after_ms), or ScriptExhausted.
   // kDelayUntilKey: as kKeyTest while steps are left, else `ms` passes.
   // kKeyTest: the next step arrives if its after_ms falls within `ms`, else

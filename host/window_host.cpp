@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/png_writer.h"
+#include "host/quiet_stderr.h"
 #include "host/window_keys.h"
 #include "pc/bios_data_area.h"
 #include "pc/key_codes.h"
@@ -19,7 +20,6 @@ constexpr uint64_t kForever = UINT64_MAX;
 // has room for it.
 constexpr int kStartScale = 2;
 constexpr size_t kMaxQueuedKeys = 64;
-constexpr pc::key::KeyCode kKeyN = 0x316E;
 // The 25-row text screen that sizes the first window.
 constexpr int kStartRows = 25;
 
@@ -50,9 +50,16 @@ WindowHost::WindowHost(const WindowOptions& options, FontSet fonts)
 WindowHost::~WindowHost() { Close(); }
 
 bool WindowHost::Start(pc::Adapter adapter, std::string& error) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
-    return false;
+  // The picture is drawn on the CPU; a window surface backed by a GL texture
+  // would load a GL driver (Mesa's software one, where there is no GPU) for
+  // nothing but copying it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  {
+    const QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
   }
   open_ = true;
   // Without a display SDL falls back to drawing off screen, where nobody
@@ -65,32 +72,29 @@ bool WindowHost::Start(pc::Adapter adapter, std::string& error) {
     return false;
   }
   const CellSize cell = CellFor(adapter, kStartRows);
-  const int width = 80 * cell.width + 2 * kBorderDots;
-  const int height = kStartRows * cell.height + 2 * kBorderDots;
+  minimum_ = PictureFor(80 * cell.width + 2 * kBorderDots, kStartRows * cell.height + 2 * kBorderDots, adapter,
+                        options_.square_pixels);
   int scale = kStartScale;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    while (scale > 1 && (width * scale > usable.w || height * scale > usable.h)) --scale;
+    while (scale > 1 && (minimum_.width * scale > usable.w || minimum_.height * scale > usable.h)) --scale;
   }
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                             height * scale, SDL_WINDOW_RESIZABLE);
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             minimum_.width * scale, minimum_.height * scale, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, width, height);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
-    error = std::string("cannot draw in the window: ") + SDL_GetError();
-    return false;
-  }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetWindowMinimumSize(window_, minimum_.width, minimum_.height);
   SDL_StopTextInput();  // keys come as scan codes; no input method in the way
-  if (options_.sound) {
-    sound_on_ = sound_.Open(Now(), sound_note_);
-  }
   return true;
+}
+
+void WindowHost::StartSound() {
+  if (sound_tried_ || !options_.sound) return;
+  sound_tried_ = true;
+  const QuietStderr quiet;
+  sound_on_ = sound_.Open(Now(), sound_note_);
 }
 
 void WindowHost::Close() {
@@ -98,11 +102,7 @@ void WindowHost::Close() {
   open_ = false;
   sound_.Close(Now());
   sound_on_ = false;
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   // With nothing else of SDL in use, let it release the rest (its D-Bus link).
@@ -122,6 +122,7 @@ uint64_t WindowHost::LandAt(uint64_t deadline) {
 }
 
 void WindowHost::Speaker(uint32_t hz) {
+  StartSound();
   if (sound_on_) sound_.Set(hz, Now());
 }
 
@@ -129,29 +130,36 @@ void WindowHost::Present(pc::Machine& pc) {
   const pc::Adapter adapter = pc.profile().adapter;
   shown_phase_ = PhaseAt(adapter, Now());
   shown_ = RenderScreen(pc, fonts_, shown_phase_, options_.phosphor);
-  if (texture_ == nullptr || texture_w_ != shown_.width || texture_h_ != shown_.height) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, shown_.width,
-                                 shown_.height);
-    texture_w_ = shown_.width;
-    texture_h_ = shown_.height;
-    // Whole-number scaling with the aspect kept; the rest of the window is black.
-    SDL_RenderSetLogicalSize(renderer_, shown_.width, shown_.height);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-  }
-  if (texture_ != nullptr) {
-    SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(), shown_.width * static_cast<int>(sizeof(uint32_t)));
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
-  }
+  shown_adapter_ = adapter;
   drawn_ = true;
+  const PictureSize picture = PictureFor(shown_.width, shown_.height, adapter, options_.square_pixels);
+  if (picture != minimum_) {  // another row count, another frame
+    minimum_ = picture;
+    SDL_SetWindowMinimumSize(window_, minimum_.width, minimum_.height);
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;  // nothing to draw on (minimised); drawn when shown again
+  const Placement place = PlaceIn(picture, {surface->w, surface->h});
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (SDL_LockSurface(surface) != 0) return;
+  auto* at = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(place.y) * static_cast<size_t>(surface->pitch) +
+             static_cast<size_t>(place.x) * surface->format->BytesPerPixel;
+  if (surface->format->format == SDL_PIXELFORMAT_RGB888) {  // the frame's own 0x00RRGGBB words
+    ScaleInto(shown_, place.size, reinterpret_cast<uint32_t*>(at), static_cast<size_t>(surface->pitch) / 4);
+  } else {
+    const Frame scaled = Scaled(shown_, place.size);
+    SDL_ConvertPixels(place.size.width, place.size.height, SDL_PIXELFORMAT_RGB888, scaled.pixels.data(),
+                      place.size.width * 4, surface->format->format, at, surface->pitch);
+  }
+  SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(window_);
 }
 
 void WindowHost::SaveScreenshot() {
+  // The picture at 1x, in the monitor's shape as the window shows it.
+  const PictureSize picture = PictureFor(shown_.width, shown_.height, shown_adapter_, options_.square_pixels);
   std::string error;
-  if (!WritePng(options_.screenshot_path, shown_, error)) SDL_Log("%s", error.c_str());
+  if (!WritePng(options_.screenshot_path, Scaled(shown_, picture), error)) SDL_Log("%s", error.c_str());
 }
 
 bool WindowHost::FeedKeys(pc::Machine& pc) {
@@ -165,13 +173,8 @@ bool WindowHost::FeedKeys(pc::Machine& pc) {
 
 void WindowHost::HandleEvent(pc::Machine& pc, const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      if (!closed_at_) {
-        // As if the user pressed End, then answered "n" to saving.
-        closed_at_ = Now();
-        keys_.push_back(pc::key::kGreyEnd);
-        keys_.push_back(kKeyN);
-      }
+    case SDL_QUIT:  // the close button, or the window manager's close message
+      close_pending_ = true;
       break;
     case SDL_WINDOWEVENT:
       drawn_ = false;  // exposed or resized: draw again now
@@ -187,7 +190,7 @@ void WindowHost::HandleEvent(pc::Machine& pc, const SDL_Event& event) {
         break;
       }
       const KeyState state = TakeShiftState(pc, event);
-      if (closed_at_) break;  // no more typing once the window is closing
+      if (close_pending_) break;  // no more typing once the window is closing
       if (const std::optional<pc::key::KeyCode> key = PcKeyFor(scancode, state)) {
         if (keys_.size() < kMaxQueuedKeys) keys_.push_back(*key);
       }
@@ -201,14 +204,11 @@ void WindowHost::HandleEvent(pc::Machine& pc, const SDL_Event& event) {
   }
 }
 
-void WindowHost::ThrowIfClosed(pc::Machine& pc, pc::WaitKind kind) const {
-  if (!closed_at_ || !keys_.empty() || !pc.keyboard().BufferEmpty()) return;
-  // End and "n" were typed and read, yet the program waits for a key: it
-  // did not end as the form does. A key read ends the run at once; a loop
-  // that keeps testing for keys, after a moment.
-  if (kind == pc::WaitKind::kKeyRead || (kind == pc::WaitKind::kKeyTest && Now() >= *closed_at_ + kCloseGraceMs)) {
-    throw WindowClosed();
-  }
+void WindowHost::DeliverClose(pc::Machine& pc, pc::WaitKind kind) {
+  // The keys typed before the close are read first, as they were meant.
+  if (!close_pending_ || !pc::TakesKeys(kind) || !keys_.empty() || !pc.keyboard().BufferEmpty()) return;
+  close_pending_ = false;
+  throw pc::CloseRequested();
 }
 
 void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
@@ -220,10 +220,11 @@ void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
   }
   const bool wants_key = kind != pc::WaitKind::kDelay;
   const uint64_t deadline = kind == pc::WaitKind::kKeyRead ? kForever : Now() + ms;
-  ThrowIfClosed(pc, kind);
+  DeliverClose(pc, kind);
   for (bool first = true;; first = false) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(pc, event);
+    DeliverClose(pc, kind);
     const bool fed = FeedKeys(pc);
     // While the program waits its screen stays as it is: it is drawn again
     // only when a blink phase turns or the window needs it.
@@ -240,6 +241,7 @@ void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
       screenshot_pending_ = false;
       SaveScreenshot();
     }
+    StartSound();  // once the first picture is up: looking for a device takes a while
     if (sound_on_) sound_.Pump(now);
     if (fed && wants_key) return;
     if (kind == pc::WaitKind::kKeyRead && !pc.keyboard().BufferEmpty()) return;
@@ -247,7 +249,7 @@ void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     if (now >= deadline) return;
     const uint64_t until = std::min(deadline, now + kFrameMs);
     if (SDL_WaitEventTimeout(&event, static_cast<int>(until - now))) HandleEvent(pc, event);
-    ThrowIfClosed(pc, kind);
+    DeliverClose(pc, kind);
   }
 }
 

@@ -15,14 +15,15 @@
 #include "pc/machine.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace rore::host {
 
 struct WindowOptions {
   bool sound = true;                   // the speaker plays through the audio device
+  // The picture keeps the frame's own dots and lines, one pixel each, in
+  // place of the monitor's 4:3 shape.
+  bool square_pixels = false;
   Phosphor phosphor = Phosphor::kGreen;  // monochrome monitors
   std::string font_dir = kConsoleFontDir;
   // Where Print Screen writes the window's picture; with `screenshot_at_start`
@@ -32,17 +33,11 @@ struct WindowOptions {
   std::string title = "rorerovi";
 };
 
-// Thrown out of Wait when the window was closed and the program, handed End
-// and "n", still waits for keys (or keeps testing for them for a second):
-// the run ends there, nothing saved.
-class WindowClosed : public std::runtime_error {
- public:
-  WindowClosed() : std::runtime_error("the window was closed") {}
-};
-
 // The PC's host in an SDL window: it shows the PC's text screen as its monitor
 // did (WindowRender), plays the speaker, and types the window's keys on the
-// PC's keyboard. Sizes scale by whole factors, keeping the aspect.
+// PC's keyboard. The picture has the monitor's shape and is drawn on the
+// CPU straight into the window's surface (no GPU, no GL library loaded); it
+// grows by whole factors, and the window is never smaller than it at 1x.
 class WindowHost : public pc::Host {
  public:
   // Loads the fonts and opens the window for a PC of `adapter`. Empty with a
@@ -64,48 +59,51 @@ class WindowHost : public pc::Host {
 
   // The picture shown last (for tests and screenshots).
   const Frame& shown() const { return shown_; }
-  // Why the sound is off, when it is ("" when it plays or was not asked for).
+  // Why the sound is off, when it is ("" when it plays, was not asked for,
+  // or has not been started yet: the device is opened after the first
+  // picture, or at the first tone).
   const std::string& sound_note() const { return sound_note_; }
 
   // Called at every wait before events are read: tests inject SDL events here.
   std::function<void(pc::Machine&, pc::WaitKind)> on_wait;
 
-  // How long a program may go on testing for keys after the window closed.
-  static constexpr uint64_t kCloseGraceMs = 1000;
   // While the program waits, the blink phases are looked at this often.
   static constexpr uint32_t kFrameMs = 15;
 
  private:
   WindowHost(const WindowOptions& options, FontSet fonts);
   bool Start(pc::Adapter adapter, std::string& error);
+  void StartSound();
 
   // Now(), but a clock past `deadline` is set back to it (see Now).
   uint64_t LandAt(uint64_t deadline);
   void Present(pc::Machine& pc);
   void HandleEvent(pc::Machine& pc, const SDL_Event& event);
   bool FeedKeys(pc::Machine& pc);
-  void ThrowIfClosed(pc::Machine& pc, pc::WaitKind kind) const;
+  // Throws pc::CloseRequested at a wait for a key once the window was
+  // closed and the keys typed before it were read.
+  void DeliverClose(pc::Machine& pc, pc::WaitKind kind);
   void SaveScreenshot();
 
   WindowOptions options_;
   FontSet fonts_;
   SpeakerSound sound_;
   bool sound_on_ = false;
+  bool sound_tried_ = false;
   std::string sound_note_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int texture_w_ = 0, texture_h_ = 0;
+  PictureSize minimum_;  // the window's smallest size: the picture at 1x
   bool open_ = false;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   uint64_t late_ms_ = 0;  // how far Now() lags the real clock
 
   Frame shown_;
+  pc::Adapter shown_adapter_ = pc::Adapter::kVgaColor;
   BlinkPhase shown_phase_;
   bool drawn_ = false;  // the window shows shown_
   bool screenshot_pending_ = false;
   std::deque<uint16_t> keys_;  // typed keys the BIOS buffer had no room for yet
-  std::optional<uint64_t> closed_at_;  // when the close button was pressed: End and "n" are on their way
+  bool close_pending_ = false;  // the window was closed; the program has not been told yet
 };
 
 }  // namespace rore::host

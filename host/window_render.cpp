@@ -1,5 +1,6 @@
 #include "host/window_render.h"
 
+#include <algorithm>
 #include <array>
 
 #include "pc/adapter_traits.h"
@@ -159,6 +160,52 @@ Frame RenderScreen(const pc::Machine& pc, const FontSet& fonts, BlinkPhase phase
     }
   }
   return frame;
+}
+
+PictureSize PictureFor(int frame_width, int frame_height, pc::Adapter adapter, bool square_pixels) {
+  if (square_pixels) return {frame_width, frame_height};
+  const pc::AdapterTraits& traits = pc::TraitsOf(adapter);
+  // Rounded to the nearest line.
+  const int height = (frame_width * traits.aspect_height * 2 + traits.aspect_width) / (traits.aspect_width * 2);
+  return {frame_width, height};
+}
+
+Placement PlaceIn(PictureSize picture, PictureSize window) {
+  Placement place;
+  if (picture.width <= 0 || picture.height <= 0 || window.width <= 0 || window.height <= 0) return place;
+  const int whole = std::min(window.width / picture.width, window.height / picture.height);
+  if (whole >= 1) {
+    place.size = {picture.width * whole, picture.height * whole};
+  } else if (window.width * picture.height <= window.height * picture.width) {  // the width limits
+    place.size = {window.width, std::max(1, window.width * picture.height / picture.width)};
+  } else {
+    place.size = {std::max(1, window.height * picture.width / picture.height), window.height};
+  }
+  place.x = (window.width - place.size.width) / 2;
+  place.y = (window.height - place.size.height) / 2;
+  return place;
+}
+
+void ScaleInto(const Frame& frame, PictureSize size, uint32_t* out, size_t pitch) {
+  std::vector<int> from_x(static_cast<size_t>(size.width));
+  for (int x = 0; x < size.width; ++x) {
+    from_x[static_cast<size_t>(x)] = static_cast<int>(int64_t{x} * frame.width / size.width);
+  }
+  for (int y = 0; y < size.height; ++y) {
+    const int from_y = static_cast<int>(int64_t{y} * frame.height / size.height);
+    const uint32_t* in = &frame.pixels[static_cast<size_t>(from_y) * static_cast<size_t>(frame.width)];
+    uint32_t* row = out + static_cast<size_t>(y) * pitch;
+    for (int x = 0; x < size.width; ++x) row[x] = in[from_x[static_cast<size_t>(x)]];
+  }
+}
+
+Frame Scaled(const Frame& frame, PictureSize size) {
+  Frame out;
+  out.width = size.width;
+  out.height = size.height;
+  out.pixels.resize(static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
+  ScaleInto(frame, size, out.pixels.data(), static_cast<size_t>(size.width));
+  return out;
 }
 
 }  // namespace rore::host

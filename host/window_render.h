@@ -63,4 +63,31 @@ uint32_t CursorLines(pc::Adapter adapter, uint16_t shape, int height);
 // Draws the active text screen of `pc`.
 Frame RenderScreen(const pc::Machine& pc, const FontSet& fonts, BlinkPhase phase, Phosphor phosphor);
 
+// The size of a picture in whole pixels.
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PictureSize&, const PictureSize&) = default;
+};
+
+// The picture of a frame `frame_width` x `frame_height` dots as the monitor
+// of `adapter` showed it, at its smallest: as many pixels across as the frame
+// has dots, and as many down as the monitor's shape (4:3) gives that width;
+// with `square_pixels`, the frame's own size.
+PictureSize PictureFor(int frame_width, int frame_height, pc::Adapter adapter, bool square_pixels);
+
+// Where a picture of `picture` size goes in a window of `window` size: a
+// whole number of times its size when it fits at least once, shrunk to fit
+// (keeping its shape) when it does not, and centred.
+struct Placement {
+  int x = 0, y = 0;
+  PictureSize size;
+};
+Placement PlaceIn(PictureSize picture, PictureSize window);
+
+// `frame` stretched to `size`, each pixel from the nearest dot: into `out`,
+// `pitch` pixels a row.
+void ScaleInto(const Frame& frame, PictureSize size, uint32_t* out, size_t pitch);
+Frame Scaled(const Frame& frame, PictureSize size);
+
 }  // namespace rore::host

@@ -33,6 +33,15 @@ int RunInWindow(std::string_view name, const WindowRunOptions& options,
       return kUsageExit;
     }
   }
+  if (const char* pixels = std::getenv("RORE_PIXELS"); pixels != nullptr && *pixels != '\0') {
+    const std::string_view value = pixels;
+    if (value == "square") {
+      window.square_pixels = true;
+    } else if (value != "4:3") {
+      PrintLine(stderr, prefix + "RORE_PIXELS must be 4:3 or square, not \"" + std::string(value) + "\"");
+      return 2;
+    }
+  }
   if (const char* dir = std::getenv("RORE_FONT_DIR"); dir != nullptr && *dir != '\0') window.font_dir = dir;
   if (!options.screenshot.empty()) {
     window.screenshot_path = options.screenshot;
@@ -45,21 +54,30 @@ int RunInWindow(std::string_view name, const WindowRunOptions& options,
     return 1;
   }
 
+
   RunOutcome outcome{1, {}};
   std::string closing;
   try {
     pc::Machine pc(settings->profile, *host);
     try {
       outcome = program(pc);
-    } catch (const WindowClosed&) {
-      outcome = RunOutcome{0, {}};  // closed while the program still ran: nothing saved
+      closing = ClosingText(pc);
+    } catch (const pc::CloseRequested&) {
+      // The program left the close to the host: it ends where it stood,
+      // and its half-drawn screen is not the shell's business.
+      outcome = RunOutcome{0, {}};
     }
-    closing = ClosingText(pc);
   } catch (const std::exception& e) {
     outcome = RunOutcome{1, prefix + e.what()};
   }
+  // Sound that was only on by default goes quietly when there is no device;
+  // sound asked for by name says once why it was not there.
+  const char* sound = std::getenv("RORE_SOUND");
+  const bool sound_asked = settings->sound && sound != nullptr && *sound != '\0';
+  const std::string sound_note = host->sound_note();
   host->Close();
   host.reset();
+  if (sound_asked && !sound_note.empty()) PrintLine(stderr, prefix + sound_note);
   if (!closing.empty()) PrintLine(stdout, closing);
   if (!outcome.error_report.empty()) PrintLine(stderr, Printable(outcome.error_report));
   return outcome.exit_code;

@@ -25,18 +25,18 @@ constexpr uint32_t kVgaReadable = CrtcBits(0x00, 0x18);
 constexpr std::array<AdapterTraits, 10> kAdapterTraits = [] {
   using A = Adapter;
   using S = StatusKind;
-  //  adapter       name         mono  start modes  dcc  ega12 egabios height  8  14  16  recalc equip sw    0087          0089            border blinkport colsel crtc-readable idx  status        fixed  cell: w  h  border fps
+  //  adapter       name         mono  start modes  dcc  ega12 egabios height  8  14  16  recalc equip sw    0087          0089            border blinkport colsel crtc-readable idx  status        fixed  cell: w  h  border fps aspect
   return std::array<AdapterTraits, 10>{{
-    {A::kMda,       "mda",       true,  7, kMono,   0x00, false, false, 0,  0,  0,  0, false, 0x30, 0x00, 0,            0,              false, true,  false, k6845Readable, false, S::kMda,      0xF0, 9, 14, false, 50},
-    {A::kHercules,  "hercules",  true,  7, kMono,   0x00, false, false, 0,  0,  0,  0, false, 0x30, 0x00, 0,            0,              false, true,  false, k6845Readable, false, S::kHercules, 0x00, 9, 14, false, 50},
-    {A::kHercules1, "hercules1", true,  7, kMono,   0x00, false, false, 0,  0,  0,  0, false, 0x30, 0x00, 0,            0,              false, true,  false, k6845Readable, false, S::kHercules, 0x10, 9, 14, false, 50},
-    {A::kCga,       "cga",       false, 3, kColor,  0x00, false, false, 0,  0,  0,  0, false, 0x20, 0x00, 0,            0,              true,  true,  true,  k6845Readable, false, S::kRetrace,  0x00, 8,  8, true,  60},
-    {A::kEgaColor,  "ega",       false, 3, kColor,  0x00, true,  true, 14, 43, 25,  0, true,  0x00, 0x09, kEgaMisc,     0,              true,  false, false, kEgaReadable,  false, S::kRetrace,  0x00, 8, 14, false, 60},
-    {A::kEgaMono,   "ega-mono",  true,  7, kMono,   0x00, true,  true, 14, 43, 25,  0, true,  0x00, 0x0B, kEgaMiscMono, 0,              false, false, false, kEgaReadable,  false, S::kRetrace,  0xF0, 8, 14, false, 60},
-    {A::kVgaColor,  "vga",       false, 3, kColor | kMono, 0x08, true, true, 16, 50, 28, 25, true, 0x00, 0x09, kEgaMisc, kVgaFlags,     true,  false, false, kVgaReadable,  true,  S::kRetrace,  0x00, 9, 16, true,  70},
-    {A::kVgaMono,   "vga-mono",  true,  7, kColor | kMono, 0x07, true, true, 16, 50, 28, 25, true, 0x00, 0x0B, kEgaMiscMono, kVgaFlagsMono, false, false, false, kVgaReadable, true, S::kRetrace,  0xF0, 9, 16, true,  70},
-    {A::kMcgaColor, "mcga",      false, 3, kColor,  0x0C, false, true, 16, 25,  0, 25, false, 0x00, 0x00, 0,            kMcgaFlags,     true,  false, false, k6845Readable, false, S::kRetrace,  0x00, 8, 16, true,  70},
-    {A::kMcgaMono,  "mcga-mono", true,  3, kColor,  0x0B, false, true, 16, 25,  0, 25, false, 0x00, 0x00, 0,            kMcgaFlagsMono, true,  false, false, k6845Readable, false, S::kRetrace,  0x00, 8, 16, true,  70},
+    {A::kMda,       "mda",       true,  7, kMono,   0x00, false, false, 0,  0,  0,  0, false, 0x30, 0x00, 0,            0,              false, true,  false, k6845Readable, false, S::kMda,      0xF0, 9, 14, false, 50, 4, 3},
+    {A::kHercules,  "hercules",  true,  7, kMono,   0x00, false, false, 0,  0,  0,  0, false, 0x30, 0x00, 0,            0,              false, true,  false, k6845Readable, false, S::kHercules, 0x00, 9, 14, false, 50, 4, 3},
+    {A::kHercules1, "hercules1", true,  7, kMono,   0x00, false, false, 0,  0,  0,  0, false, 0x30, 0x00, 0,            0,              false, true,  false, k6845Readable, false, S::kHercules, 0x10, 9, 14, false, 50, 4, 3},
+    {A::kCga,       "cga",       false, 3, kColor,  0x00, false, false, 0,  0,  0,  0, false, 0x20, 0x00, 0,            0,              true,  true,  true,  k6845Readable, false, S::kRetrace,  0x00, 8,  8, true,  60, 4, 3},
+    {A::kEgaColor,  "ega",       false, 3, kColor,  0x00, true,  true, 14, 43, 25,  0, true,  0x00, 0x09, kEgaMisc,     0,              true,  false, false, kEgaReadable,  false, S::kRetrace,  0x00, 8, 14, false, 60, 4, 3},
+    {A::kEgaMono,   "ega-mono",  true,  7, kMono,   0x00, true,  true, 14, 43, 25,  0, true,  0x00, 0x0B, kEgaMiscMono, 0,              false, false, false, kEgaReadable,  false, S::kRetrace,  0xF0, 9, 14, false, 60, 4, 3},
+    {A::kVgaColor,  "vga",       false, 3, kColor | kMono, 0x08, true, true, 16, 50, 28, 25, true, 0x00, 0x09, kEgaMisc, kVgaFlags,     true,  false, false, kVgaReadable,  true,  S::kRetrace,  0x00, 9, 16, true,  70, 4, 3},
+    {A::kVgaMono,   "vga-mono",  true,  7, kColor | kMono, 0x07, true, true, 16, 50, 28, 25, true, 0x00, 0x0B, kEgaMiscMono, kVgaFlagsMono, false, false, false, kVgaReadable, true, S::kRetrace,  0xF0, 9, 16, true,  70, 4, 3},
+    {A::kMcgaColor, "mcga",      false, 3, kColor,  0x0C, false, true, 16, 25,  0, 25, false, 0x00, 0x00, 0,            kMcgaFlags,     true,  false, false, k6845Readable, false, S::kRetrace,  0x00, 8, 16, true,  70, 4, 3},
+    {A::kMcgaMono,  "mcga-mono", true,  3, kColor,  0x0B, false, true, 16, 25,  0, 25, false, 0x00, 0x00, 0,            kMcgaFlagsMono, true,  false, false, k6845Readable, false, S::kRetrace,  0x00, 8, 16, true,  70, 4, 3},
   }};
 }();
 // clang-format on

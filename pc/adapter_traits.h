@@ -57,12 +57,17 @@ struct AdapterTraits {
   StatusKind status;
   uint8_t status_fixed;        // status bits that never change (Hercules sub-type...)
   // The monitor as it shows the card's 25-row text: dots and scan lines of a
-  // character cell (an 8x8 font always gives 8 lines), whether the overscan
-  // border shows its colour, and the refresh rate that paces blinking.
+  // character cell (an 8x8 font always gives 8 lines; the EGA drives a
+  // monochrome monitor with 9-dot cells, as the MDA does), whether the
+  // overscan border shows its colour, the refresh rate that paces blinking,
+  // and the shape of the picture on the tube (width to height), whatever
+  // its dots and lines.
   uint8_t cell_width;
   uint8_t cell_height;
   bool border_shown;
   uint8_t frames_per_second;
+  uint8_t aspect_width;
+  uint8_t aspect_height;
 };
 
 // Every adapter's facts, in the order of the Adapter enum.

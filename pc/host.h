@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <stdexcept>
 
 namespace rore::pc {
 
@@ -14,6 +15,23 @@ enum class WaitKind {
   kDelayUntilKey,  // a delay that a typed key ends early: return after at most
                    // `ms`, or as soon as a key is in the buffer
 };
+
+// Thrown out of a wait for a key (kKeyRead, kKeyTest, kDelayUntilKey) when
+// the user asked the host to close the program, as the window's close button
+// does. It comes once a request, at the first such wait after it, and no key
+// is typed for it: whatever menu or editor waited ends without acting on
+// anything. A program that wants an ending of its own catches it (and may
+// go on waiting for keys: a second request comes as a second throw); left
+// uncaught, the host's run ends there, with exit code 0 and nothing printed.
+class CloseRequested : public std::runtime_error {
+ public:
+  CloseRequested() : std::runtime_error("the user closed the program") {}
+};
+
+// True for the waits at which a close request is delivered.
+constexpr bool TakesKeys(WaitKind kind) {
+  return kind == WaitKind::kKeyRead || kind == WaitKind::kKeyTest || kind == WaitKind::kDelayUntilKey;
+}
 
 // The world outside the PC: a terminal, or a script in a test. The PC calls
 // Wait whenever the program waits; that is the only moment the host shows the

@@ -13,9 +13,14 @@ LibKey FormLibKey(std::string_view name) {
   return key;
 }
 
-void PopLibMem(SqzRenderer& renderer, std::span<const uint8_t> library, std::string_view name) {
+bool PopLibMem(SqzRenderer& renderer, std::span<const uint8_t> library, std::string_view name) {
   const LibSearch search = FindLibScreen(library, FormLibKey(name));
   if (search.found) renderer.ShowSqzScreen(search.screen);
+  return search.found;
+}
+
+bool HasLibScreen(std::span<const uint8_t> library, std::string_view name) {
+  return FindLibScreen(library, FormLibKey(name)).found;
 }
 
 }  // namespace rore::screens

@@ -101,6 +101,39 @@ DecodedLine DecodeUtf8(std::string_view s) {
   return d;
 }
 
+char HexDigit(unsigned value) { return "0123456789ABCDEF"[value & 0x0F]; }
+
+}  // namespace
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const DecodedLine one = DecodeUtf8(text.substr(i, std::min<size_t>(4, text.size() - i)));
+    const auto b = static_cast<uint8_t>(text[i]);
+    const bool control = b < 0x20 || b == 0x7F;
+    if (control || one.chars.empty()) {  // a control character, or not UTF-8
+      out += "\\x";
+      out += HexDigit(b >> 4u);
+      out += HexDigit(b);
+      ++i;
+      continue;
+    }
+    const char32_t cp = one.chars.front();
+    const size_t len = Utf8(cp).size();
+    if (cp >= 0x80 && cp < 0xA0) {  // C1 controls, which a terminal obeys as well
+      out += "\\u00";
+      out += HexDigit(static_cast<unsigned>(cp) >> 4u);
+      out += HexDigit(static_cast<unsigned>(cp));
+    } else {
+      out.append(text.substr(i, len));
+    }
+    i += len;
+  }
+  return out;
+}
+
+namespace {
+
 std::string Describe(char32_t cp) {
   char hex[16];
   const auto end = std::to_chars(hex, hex + sizeof hex, static_cast<uint32_t>(cp), 16).ptr;
@@ -209,6 +242,9 @@ class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {}
 
+  // After Run: the line each screen starts on.
+  const std::vector<size_t>& Starts() const { return starts_; }
+
   std::vector<SourceScreen> Run() {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);  // a byte order mark
     size_t line_no = 0;
@@ -264,9 +300,9 @@ class Reader {
       Start(no, value, col);
       return;
     }
-    if (!open_) Fail(no, 1, "\"" + std::string(key) + "\" before the first \"screen: NAME\"");
+    if (!open_) Fail(no, 1, "\"" + Printable(key) + "\" before the first \"screen: NAME\"");
     if (key == "legend" || key == "text" || key == "attributes") {
-      if (!value.empty()) Fail(no, col, "\"" + std::string(key) + ":\" takes no value");
+      if (!value.empty()) Fail(no, col, "\"" + Printable(key) + ":\" takes no value");
       Section(no, key);
       return;
     }
@@ -278,8 +314,8 @@ class Reader {
     }
     bool known = false;
     for (std::string_view k : kHeaderKeys) known |= k == key;
-    if (!known) Fail(no, 1, "unknown key \"" + std::string(key) + "\"");
-    if (keys_.count(std::string(key))) Fail(no, 1, "\"" + std::string(key) + "\" given twice");
+    if (!known) Fail(no, 1, "unknown key \"" + Printable(key) + "\"");
+    if (keys_.count(std::string(key))) Fail(no, 1, "\"" + Printable(key) + "\" given twice");
     keys_[std::string(key)] = Where{no, col, value};
   }
 
@@ -297,6 +333,7 @@ class Reader {
     }
     screen_ = SourceScreen{};
     screen_.name = name;
+    start_line_ = no;
     keys_.clear();
     legend_.clear();
     open_ = true;
@@ -318,6 +355,7 @@ class Reader {
                       (have_text_ ? "\"attributes:\"" : "\"text:\"") + " layer");
     }
     screens_.push_back(std::move(screen_));
+    starts_.push_back(start_line_);
     open_ = false;
   }
 
@@ -476,12 +514,12 @@ class Reader {
     int last_row = screens::NormalRowCode(h.row_code);
     if (kind_cells) last_row = std::max(last_row, *kind_cells / kScreenCols + (h.kind == screens::kind::kFull24 ? 1 : 0));
     if (r->first < 1 || r->first > r->last || r->last > std::min<int>(last_row, kTallestRows)) {
-      Fail(rows.line, rows.column, "rows " + std::string(rows.value) + " are off the screen (rows 1 to " +
+      Fail(rows.line, rows.column, "rows " + Printable(rows.value) + " are off the screen (rows 1 to " +
                                        std::to_string(last_row) + " in row mode " +
                                        std::to_string(h.row_code) + ")");
     }
     if (c->first < 1 || c->first > c->last || c->last > kScreenCols) {
-      Fail(cols.line, cols.column, "columns " + std::string(cols.value) + " are off the screen (columns 1 to 80)");
+      Fail(cols.line, cols.column, "columns " + Printable(cols.value) + " are off the screen (columns 1 to 80)");
     }
     const LayerSize size = *LayersOf(h);
 
@@ -541,11 +579,11 @@ class Reader {
     const int left = h.IsWindow() ? h.x1 : 1;
     const int right = h.IsWindow() ? h.x2 : kScreenCols;
     if (r->first > r->last || r->first < top || r->last > bottom) {
-      Fail(mr->line, mr->column, "menu rows " + std::string(mr->value) + " lie outside the screen's rows " +
+      Fail(mr->line, mr->column, "menu rows " + Printable(mr->value) + " lie outside the screen's rows " +
                                      std::to_string(top) + "-" + std::to_string(bottom));
     }
     if (c->first > c->last || c->first < left || c->last > right) {
-      Fail(mc->line, mc->column, "menu columns " + std::string(mc->value) +
+      Fail(mc->line, mc->column, "menu columns " + Printable(mc->value) +
                                      " lie outside the screen's columns " + std::to_string(left) + "-" +
                                      std::to_string(right));
     }
@@ -557,6 +595,8 @@ class Reader {
 
   std::string_view text_;
   std::vector<SourceScreen> screens_;
+  std::vector<size_t> starts_;  // the line of each screen's "screen:"
+  size_t start_line_ = 0;
   SourceScreen screen_;
   std::map<std::string, Where> keys_;
   std::map<char32_t, uint8_t> legend_;
@@ -581,7 +621,9 @@ std::optional<LayerSize> LayersOf(const SqzHeader& h) {
 SourceParse ParseScreenSource(std::string_view text) {
   SourceParse p;
   try {
-    p.screens = Reader(text).Run();
+    Reader reader(text);
+    p.screens = reader.Run();
+    p.lines = reader.Starts();
   } catch (const Failure& f) {
     p.screens.clear();
     p.error = f.error;

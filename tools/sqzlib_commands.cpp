@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -69,26 +71,26 @@ struct Loaded {
 bool ReadFile(const std::string& path, size_t limit, Loaded& file, std::ostream& err) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    err << "sqzlib: " << path << " is a directory\n";
+    err << "sqzlib: " << Printable(path) << " is a directory\n";
     return false;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    err << "sqzlib: cannot open " << path << ": " << std::strerror(errno) << "\n";
+    err << "sqzlib: cannot open " << Printable(path) << ": " << std::strerror(errno) << "\n";
     return false;
   }
-  file.label = path;
+  file.label = Printable(path);
   file.bytes.clear();
   char buf[4096];
   while (in.read(buf, sizeof buf) || in.gcount() > 0) {
     file.bytes.insert(file.bytes.end(), buf, buf + in.gcount());
     if (file.bytes.size() > limit) {
-      err << "sqzlib: " << path << ": too large (over " << limit << " bytes)\n";
+      err << "sqzlib: " << file.label << ": too large (over " << limit << " bytes)\n";
       return false;
     }
   }
   if (in.bad()) {
-    err << "sqzlib: cannot read " << path << "\n";
+    err << "sqzlib: cannot read " << file.label << "\n";
     return false;
   }
   return true;
@@ -104,37 +106,134 @@ std::string_view AsChars(const std::vector<uint8_t>& bytes) {
 }
 
 // The screens of one source text, or the first fault as FILE:LINE:COLUMN.
-std::optional<std::vector<SourceScreen>> ParseFile(std::string_view label, std::string_view text,
-                                                   std::ostream& err) {
+std::optional<SourceParse> ParseFile(std::string_view label, std::string_view text, std::ostream& err) {
   SourceParse p = ParseScreenSource(text);
   if (p.error) {
     err << label << ":" << p.error->line << ":" << p.error->column << ": " << p.error->message << "\n";
     return std::nullopt;
   }
-  return std::move(p.screens);
-}
-
-// A library packed from sources given as (label, text), in their order.
-std::optional<std::vector<uint8_t>> PackSources(
-    std::span<const std::pair<std::string, std::string>> sources, std::ostream& err) {
-  std::vector<screens::LibBody> bodies;
-  for (const auto& [label, text] : sources) {
-    const auto screens = ParseFile(label, text, err);
-    if (!screens) return std::nullopt;
-    for (const SourceScreen& s : *screens) bodies.push_back({s.name, EncodeSourceScreen(s)});
-  }
-  try {
-    return screens::PackLibrary(bodies);
-  } catch (const std::exception& e) {
-    err << "sqzlib: " << e.what() << "\n";
-    return std::nullopt;
-  }
+  return p;
 }
 
 std::vector<std::pair<std::string, std::string>> BuiltInTexts() {
   std::vector<std::pair<std::string, std::string>> texts;
   for (const EmbeddedSource& e : BuiltInSources()) texts.emplace_back(e.file, e.text);
   return texts;
+}
+
+bool SameBodies(const std::vector<screens::LibBody>& a, const std::vector<screens::LibBody>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const auto& x, const auto& y) { return x.name == y.name && x.body == y.body; });
+}
+
+// The screens of the built-in library, as packed.
+const std::vector<screens::LibBody>& BuiltInBodies() {
+  static const std::vector<screens::LibBody> bodies = [] {
+    std::vector<screens::LibBody> all;
+    for (const auto& [label, text] : BuiltInTexts()) {
+      for (const SourceScreen& s : ParseScreenSource(text).screens) all.push_back({s.name, EncodeSourceScreen(s)});
+    }
+    return all;
+  }();
+  return bodies;
+}
+
+// The date a library built now is stamped with, as "MM/DD/YY HH:MM:SS":
+// SOURCE_DATE_EPOCH (seconds since 1970, in UTC) when it is set, so that a
+// build can be repeated byte for byte; else the local time.
+std::optional<std::string> BuildDate(std::ostream& err) {
+  std::tm when{};
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch != nullptr && *epoch != '\0') {
+    const std::string_view text = epoch;
+    long long seconds = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    const auto t = static_cast<std::time_t>(seconds);
+    if (ec != std::errc() || end != text.data() + text.size() || seconds < 0 || gmtime_r(&t, &when) == nullptr) {
+      err << "sqzlib: SOURCE_DATE_EPOCH is not a number of seconds since 1970: \"" << Printable(text) << "\"\n";
+      return std::nullopt;
+    }
+  } else {
+    const std::time_t now = std::time(nullptr);
+    localtime_r(&now, &when);
+  }
+  char date[32];
+  std::strftime(date, sizeof date, "%m/%d/%y %H:%M:%S", &when);
+  return std::string(date);
+}
+
+// A list menu's rows drawn only in ASCII rule characters ("-----") are
+// choices to the menu engine, which takes them for letters: say so, and how
+// to draw a separator it leaves out.
+void WarnOfAsciiSeparators(std::string_view label, size_t line, const SourceScreen& s, std::ostream& err) {
+  const SqzHeader& h = s.header;
+  if (!h.menu_flag || h.menu_y2 <= h.menu_y1) return;
+  const int top = h.IsWindow() ? h.y1 : h.kind == screens::kind::kFull24 ? 2 : 1;
+  const int left = h.IsWindow() ? h.x1 : 1;
+  for (int row = h.menu_y1; row <= h.menu_y2; ++row) {
+    bool rule = false, other = false;
+    for (int col = h.menu_x1; col <= h.menu_x2; ++col) {
+      const size_t at = static_cast<size_t>((row - top) * s.width + (col - left));
+      if (row < top || col < left || at >= s.cells.size()) continue;
+      const uint8_t c = screens::CellChar(s.cells[at]);
+      if (c == '-' || c == '=' || c == '_' || c == '*' || c == '~') {
+        rule = true;
+      } else if (c != ' ' && c != 0 && c != 0xFF) {
+        other = true;
+      }
+    }
+    if (rule && !other) {
+      err << label << ":" << line << ":1: warning: screen " << s.name << ": menu row " << row
+          << " is drawn in ASCII, so it is a choice; draw a separator with \u2500 (C4h) to leave it out\n";
+    }
+  }
+}
+
+// A library packed from sources given as (label, text), in their order. A
+// library of exactly the built-in screens keeps the built-in library's date;
+// any other is stamped with the build's (BuildDate).
+std::optional<std::vector<uint8_t>> PackSources(
+    std::span<const std::pair<std::string, std::string>> sources, std::ostream& err) {
+  struct Origin {
+    std::string_view label;
+    size_t line;
+  };
+  std::vector<screens::LibBody> bodies;
+  std::vector<Origin> origins;
+  for (const auto& [label, text] : sources) {
+    const std::optional<SourceParse> parsed = ParseFile(label, text, err);
+    if (!parsed) return std::nullopt;
+    for (size_t i = 0; i < parsed->screens.size(); ++i) {
+      const SourceScreen& s = parsed->screens[i];
+      const Origin here{label, parsed->lines[i]};
+      if (bodies.size() == screens::lib::kSlots) {
+        err << here.label << ":" << here.line << ":1: more than " << screens::lib::kSlots
+            << " screens (a library holds " << screens::lib::kSlots << ")\n";
+        return std::nullopt;
+      }
+      for (size_t k = 0; k < bodies.size(); ++k) {
+        if (bodies[k].name != s.name) continue;
+        err << here.label << ":" << here.line << ":1: screen name \"" << s.name << "\" appears twice (first at "
+            << origins[k].label << ":" << origins[k].line << ")\n";
+        return std::nullopt;
+      }
+      WarnOfAsciiSeparators(here.label, here.line, s, err);
+      bodies.push_back({s.name, EncodeSourceScreen(s)});
+      origins.push_back(here);
+    }
+  }
+  std::string date = screens::lib::kDate1993;
+  if (!SameBodies(bodies, BuiltInBodies())) {
+    const std::optional<std::string> now = BuildDate(err);
+    if (!now) return std::nullopt;
+    date = *now;
+  }
+  try {
+    return screens::PackLibrary(bodies, date);
+  } catch (const std::exception& e) {
+    err << "sqzlib: " << e.what() << "\n";
+    return std::nullopt;
+  }
 }
 
 // The sources named in args[from...], or the built-in ones without any.
@@ -163,7 +262,7 @@ bool LoadLibrary(std::span<const std::string_view> args, size_t file_arg, Loaded
   const auto packed = PackSourceArgs(args.subspan(0, std::min(args.size(), file_arg + 1)), file_arg, err);
   if (!packed) return false;
   lib.bytes = *packed;
-  lib.label = args.size() > file_arg ? std::string(args[file_arg]) : "built-in library";
+  lib.label = args.size() > file_arg ? Printable(args[file_arg]) : "built-in library";
   return true;
 }
 
@@ -302,7 +401,7 @@ std::optional<FoundScreen> FindScreen(std::span<const std::string_view> args, si
   const std::string_view name = args[name_arg];
   const screens::LibSearch found = screens::FindLibScreen(src.bytes, screens::FormLibKey(name));
   if (!found.found) {
-    err << "sqzlib: " << src.label << ": no screen named " << name << "\n";
+    err << "sqzlib: " << src.label << ": no screen named " << Printable(name) << "\n";
     return std::nullopt;
   }
   const size_t offset = static_cast<size_t>(found.screen.data() - src.bytes.data());
@@ -447,7 +546,7 @@ int Import(std::span<const std::string_view> args, std::ostream& out, std::ostre
   const std::string text = WriteScreenSource(*imported.screen);
   // The name must read back: a source refuses blanks and control characters.
   if (ParseScreenSource(text).error) {
-    err << "sqzlib: \"" << name << "\" cannot name a screen (printable ASCII without blanks)\n";
+    err << "sqzlib: \"" << Printable(name) << "\" cannot name a screen (printable ASCII without blanks)\n";
     return kExitUsage;
   }
   out << text;
@@ -479,7 +578,7 @@ int Cpp(std::span<const std::string_view> args, std::ostream& err) {
   }
   const std::string_view function = args[2];
   if (!IsFunctionName(function)) {
-    err << "sqzlib: \"" << function << "\" is not a C++ function name\n";
+    err << "sqzlib: \"" << Printable(function) << "\" is not a C++ function name\n";
     return kExitUsage;
   }
   const std::optional<std::vector<uint8_t>> library = PackSourceArgs(args, 3, err);
@@ -532,7 +631,7 @@ int RunSqzlib(std::span<const std::string_view> args, std::ostream& out, std::os
     err << "sqzlib: " << e.what() << "\n";
     return kExitFailed;
   }
-  err << "sqzlib: unknown command \"" << command << "\"\n" << kUsage;
+  err << "sqzlib: unknown command \"" << Printable(command) << "\"\n" << kUsage;
   return kExitUsage;
 }
 

@@ -58,6 +58,11 @@ class ProgramTest : public ::testing::Test {
   // Time that passes before the next key is typed (so that a loop which
   // throws away waiting keys is done before it comes).
   void Pause(uint32_t ms) { host_.Pause(ms); }
+  // The user closes the program (the window's close button) at the next wait.
+  void Close() {
+    host_.RequestClose();
+    ++typed_;
+  }
   // A mark for the moment the program waits for the next key typed after it.
   size_t Mark() const { return typed_; }
 

@@ -111,31 +111,36 @@ TEST_F(WindowHostTest, TheCloseButtonAnswersTheSavePromptWithNo) {
   EXPECT_NE(ClosingText(pc).find("Configuration not saved"), std::string::npos) << ClosingText(pc);
 }
 
-TEST_F(WindowHostTest, ClosingWhereEndDoesNotEndTheProgramStopsItUnsaved) {
+TEST_F(WindowHostTest, ClosingInThePickerEndsTheProgramUnsaved) {
   if (!Open(false)) GTEST_SKIP() << "no window host here: " << reason_;
-  // In the line editor End only moves the cursor and "n" is typed: the
-  // program asks for another key, and the host ends the run there.
-  script_ = {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN, kClose};
+  // Row 3's picker is open with "9" typed: the close types nothing into it.
+  script_ = {SDL_SCANCODE_RETURN, SDL_SCANCODE_9, kClose};
   pc::Machine pc(pc::Profile{}, *host_);
-  EXPECT_THROW(config::RunProgram(pc), WindowClosed);
+  const config::ProgramResult result = config::RunProgram(pc);
+  EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(ReadFile("TLSET.CFG"), defaults_);
+  EXPECT_EQ(ClosingText(pc), "Configuration not saved....\n");
 }
 
-TEST_F(WindowHostTest, ClosingAToolkitProgramThatPollsForKeysEndsIt) {
+TEST_F(WindowHostTest, AToolkitProgramThatPollsForKeysSeesTheCloseOncePerClick) {
   if (!Open(false)) GTEST_SKIP() << "no window host here: " << reason_;
-  // The menu demo tests for keys in a loop, and End and "n" do not end it:
-  // the host ends the run once it has gone on polling for a while.
-  bool sent = false;
-  host_->on_wait = [&sent](pc::Machine&, pc::WaitKind) {
-    if (sent) return;
-    sent = true;
+  // The menu demo tests for keys in a loop: a close click reaches it as
+  // pc::CloseRequested at its next key test, with no key typed for it.
+  int clicks = 0;
+  host_->on_wait = [&clicks](pc::Machine&, pc::WaitKind) {
+    if (clicks == 2) return;
+    ++clicks;
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
   };
   pc::Machine pc(pc::Profile{}, *host_);
   examples::MenuDemo demo(pc);
-  EXPECT_THROW(demo.Run(), WindowClosed);
+  EXPECT_THROW(demo.Run(), pc::CloseRequested);
+  EXPECT_TRUE(pc.keyboard().BufferEmpty());
+  // Caught, the run goes on; the second click is a second request.
+  EXPECT_THROW(demo.Run(), pc::CloseRequested);
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(WindowHostTest, KeysFromTheWindowEditAndSaveTheSettings) {

@@ -9,6 +9,7 @@
 #include "host/console_font.h"
 #include "host/scripted_host.h"
 #include "host/window_render.h"
+#include "pc/adapter_traits.h"
 #include "pc/bios_services.h"
 #include "pc/cp437.h"
 #include "pc/key_codes.h"
@@ -344,6 +345,59 @@ TEST(WindowBlinkTest, TheCardsFrameRateSetsTheBlinkPeriods) {
   // MDA: 50 frames a second, so text turns at 320 ms, not before.
   EXPECT_TRUE(PhaseAt(pc::Adapter::kMda, 319).text_on);
   EXPECT_FALSE(PhaseAt(pc::Adapter::kMda, 320).text_on);
+}
+
+// The picture at 1x: the frame's dots across, and lines down for the
+// monitor's 4:3 (or the frame's own with square pixels).
+TEST(WindowPictureTest, PicturesTakeTheMonitorsShape) {
+  struct Case {
+    pc::Adapter adapter;
+    bool square;
+    PictureSize want;
+  };
+  const Case cases[] = {
+      {pc::Adapter::kCga, false, {656, 492}},       {pc::Adapter::kVgaColor, false, {736, 552}},
+      {pc::Adapter::kMda, false, {736, 552}},       {pc::Adapter::kEgaMono, false, {736, 552}},
+      {pc::Adapter::kEgaColor, false, {656, 492}},  {pc::Adapter::kVgaColor, true, {736, 416}},
+  };
+  for (const Case& c : cases) {
+    const CellSize cell = CellFor(c.adapter, 25);
+    const PictureSize got = PictureFor(80 * cell.width + 2 * kBorderDots, 25 * cell.height + 2 * kBorderDots,
+                                       c.adapter, c.square);
+    EXPECT_EQ(got, c.want) << pc::TraitsOf(c.adapter).name << (c.square ? " square" : "") << ": " << got.width
+                           << "x" << got.height;
+  }
+}
+
+TEST(WindowPictureTest, ThePictureGrowsByWholeFactorsAndShrinksRatherThanCrop) {
+  struct Case {
+    PictureSize window;
+    Placement want;
+  };
+  const PictureSize picture{656, 492};
+  const Case cases[] = {
+      {{656, 492}, {0, 0, {656, 492}}},
+      {{1400, 1000}, {44, 8, {1312, 984}}},    // twice, centred
+      {{2000, 600}, {672, 54, {656, 492}}},    // the height allows once
+      {{328, 492}, {0, 123, {328, 246}}},      // too narrow: half, whole
+      {{656, 100}, {261, 0, {133, 100}}},      // too low
+  };
+  for (const Case& c : cases) {
+    const Placement got = PlaceIn(picture, c.window);
+    EXPECT_EQ(got.size, c.want.size) << c.window.width << "x" << c.window.height;
+    EXPECT_EQ(got.x, c.want.x) << c.window.width << "x" << c.window.height;
+    EXPECT_EQ(got.y, c.want.y) << c.window.width << "x" << c.window.height;
+  }
+}
+
+TEST(WindowPictureTest, ScalingTakesEachPixelFromTheNearestDot) {
+  Frame frame;
+  frame.width = 2;
+  frame.height = 3;
+  frame.pixels = {1, 2, 3, 4, 5, 6};
+  const Frame out = Scaled(frame, {4, 4});
+  const std::vector<uint32_t> want = {1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6};  // rows 0, 0, 1, 2
+  EXPECT_EQ(out.pixels, want);
 }
 
 }  // namespace

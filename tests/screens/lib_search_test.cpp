@@ -52,7 +52,9 @@ TEST(FindLibScreen, NamesInAnyCaseAndTheMissingOnes) {
   EXPECT_TRUE(FindLibScreen(lib, FormLibKey("savcfg  ")).found);
   for (const char* name : {"displayed", "", "ZZZ", "HELP", " savcfg"}) {
     EXPECT_FALSE(FindLibScreen(lib, FormLibKey(name)).found) << '"' << name << '"';
+    EXPECT_FALSE(HasLibScreen(lib, name)) << '"' << name << '"';
   }
+  EXPECT_TRUE(HasLibScreen(lib, "HlpScrn"));
 }
 
 // A library of the given names, each body one byte holding its slot's index.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -457,6 +459,133 @@ TEST_F(SqzlibSources, CppDefinesTheNamedFunction) {
   for (const char* bad : {"", "a b", "x;y", "9lives", "a::", "a:::b"}) {
     EXPECT_EQ(Sqzlib({"cpp", cpp, bad}).code, kExitUsage) << bad;
   }
+}
+
+// Bytes of a source or a command line that reach a message are escaped:
+// none of them can retitle or clear the terminal that shows the message.
+TEST_F(SqzlibSources, ControlBytesInMessagesAreEscaped) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* shown;
+  };
+  const std::string bad_key =
+      WriteText("key.scr", Replace(kTiny, "type: 4", "\x1b]0;PWNED\x07\x1b[2Jtype: 4"));
+  const std::string c1_key = WriteText("c1.scr", Replace(kTiny, "type: 4", "ty\u009bpe: 4"));
+  const Case cases[] = {
+      {"an unknown key", {"build", (dir_ / "out.sl").string(), bad_key}, "unknown key \"\\x1B]0;PWNED\\x07\\x1B[2Jtype\""},
+      {"a C1 control in a key", {"build", (dir_ / "out.sl").string(), c1_key}, "unknown key \"ty\\u009Bpe\""},
+      {"a screen name", {"show", "a\x1b[2J"}, "no screen named a\\x1B[2J"},
+      {"a file name", {"list", "no\x1b]0;x\x07.sl"}, "no\\x1B]0;x\\x07.sl"},
+      {"a command", {"\x1b[2J"}, "unknown command \"\\x1B[2J\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = Sqzlib(c.args);
+    EXPECT_NE(r.code, kExitOk);
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+    const std::string first_line = r.err.substr(0, r.err.find('\n'));
+    EXPECT_EQ(first_line.find_first_of("\x1b\x07"), std::string::npos) << first_line;
+    EXPECT_EQ(first_line.find("\u009b"), std::string::npos) << first_line;
+  }
+}
+
+// kTiny named NAME.
+std::string TinyNamed(std::string_view name) { return Replace(kTiny, "screen: TINY", "screen: " + std::string(name)); }
+
+TEST_F(SqzlibSources, LibraryLimitsNameTheFileAndLine) {
+  const std::string lib = (dir_ / "out.sl").string();
+  const std::string first = WriteText("first.scr", kTiny);
+  const std::string again = WriteText("again.scr", "# the same name\n" + TinyNamed("tiny"));
+  Outcome r = Sqzlib({"build", lib, first, again});
+  EXPECT_EQ(r.code, kExitFailed);
+  EXPECT_EQ(r.err, again + ":3:1: screen name \"TINY\" appears twice (first at " + first + ":2)\n");
+
+  std::string many;
+  for (int i = 1; i <= 101; ++i) many += TinyNamed("S" + std::to_string(i));
+  r = Sqzlib({"build", lib, WriteText("many.scr", many)});
+  EXPECT_EQ(r.code, kExitFailed);
+  const size_t lines_each = static_cast<size_t>(std::count(kTiny.begin(), kTiny.end(), '\n'));
+  EXPECT_EQ(r.err, (dir_ / "many.scr").string() + ":" + std::to_string(100 * lines_each + 2) +
+                       ":1: more than 100 screens (a library holds 100)\n");
+  EXPECT_FALSE(fs::exists(lib));
+  // A hundred fit.
+  many.resize(many.rfind("# a small window"));
+  EXPECT_EQ(Sqzlib({"build", lib, WriteText("many.scr", many)}).code, kExitOk);
+}
+
+// A list menu's row of ASCII hyphens is a choice to the engine: the build
+// goes on, and says how to draw a separator instead.
+TEST_F(SqzlibSources, AnAsciiRuleInAListMenuIsWarnedOf) {
+  const std::string menu =
+      Replace(kTiny, "menu: off\n", "menu: on\nmenu-rows: 2-3\nmenu-columns: 5-8\n");
+  const std::string lib = (dir_ / "out.sl").string();
+  const std::string ruled = WriteText("ruled.scr", Replace(menu, "|\u2514\u2500x\u2518|", "|----|"));
+  Outcome r = Sqzlib({"build", lib, ruled});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.err, ruled + ":2:1: warning: screen TINY: menu row 3 is drawn in ASCII, so it is a choice; "
+                           "draw a separator with \u2500 (C4h) to leave it out\n");
+  r = Sqzlib({"build", lib, WriteText("boxed.scr", Replace(menu, "|\u2514\u2500x\u2518|", "|\u2500\u2500\u2500\u2500|"))});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+// The date "list" shows: the built-in library's own, however it is built;
+// a library of other screens, the build's (SOURCE_DATE_EPOCH when set).
+class SqzlibDates : public SqzlibSources {
+ protected:
+  void SetUp() override {
+    SqzlibSources::SetUp();
+    if (const char* old = std::getenv("SOURCE_DATE_EPOCH")) old_ = old;
+  }
+  void TearDown() override {
+    if (old_) {
+      setenv("SOURCE_DATE_EPOCH", old_->c_str(), 1);
+    } else {
+      unsetenv("SOURCE_DATE_EPOCH");
+    }
+    SqzlibSources::TearDown();
+  }
+  std::string ListedDate(const std::vector<std::string>& args) {
+    const Outcome r = Sqzlib(args);
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    const size_t at = r.out.find("built           ");
+    return at == std::string::npos ? "" : r.out.substr(at + 16, 17);
+  }
+  std::optional<std::string> old_;
+};
+
+TEST_F(SqzlibDates, BuiltInKeepsItsDateOthersTakeTheBuilds) {
+  const std::string tiny = WriteText("tiny.scr", kTiny);
+  const std::string lib = (dir_ / "tiny.sl").string();
+  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  EXPECT_EQ(ListedDate({"list"}), screens::lib::kDate1993);
+  EXPECT_EQ(ListedDate({"list", tiny}), "11/14/23 22:13:20");
+  ASSERT_EQ(Sqzlib({"build", lib, tiny}).code, kExitOk);
+  EXPECT_EQ(ListedDate({"list", lib}), "11/14/23 22:13:20");
+
+  // The built-in screens from sources of their own still make the built-in library.
+  std::vector<std::string> args = {"build", (dir_ / "all.sl").string()};
+  for (const char* name : {"ATRCHT", "DISPLAY", "HLPSCRN", "SAVCFG", "CFGMAIN"}) {
+    args.push_back(WriteText(std::string(name) + ".scr", Sqzlib({"extract", name}).out));
+  }
+  ASSERT_EQ(Sqzlib(args).code, kExitOk);
+  EXPECT_EQ(ListedDate({"list", args[1]}), screens::lib::kDate1993);
+
+  for (const char* bad : {"soon", "-1", "12x", "99999999999999999999"}) {
+    setenv("SOURCE_DATE_EPOCH", bad, 1);
+    const Outcome r = Sqzlib({"build", lib, tiny});
+    EXPECT_EQ(r.code, kExitFailed) << bad;
+    EXPECT_NE(r.err.find("SOURCE_DATE_EPOCH"), std::string::npos) << r.err;
+  }
+
+  unsetenv("SOURCE_DATE_EPOCH");
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char today[16];
+  std::strftime(today, sizeof today, "%m/%d/%y", &local);
+  EXPECT_EQ(ListedDate({"list", tiny}).substr(0, 8), today);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+// wm-close: asks an X window to close as a window manager's close button
+// does, with a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW.
+// Usage: wm-close WINDOW-ID (the display from DISPLAY).
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: wm-close WINDOW-ID\n", stderr);
+    return 2;
+  }
+  char* end = nullptr;
+  const unsigned long window = std::strtoul(argv[1], &end, 0);
+  if (end == argv[1] || *end != '\0' || window == 0) {
+    std::fprintf(stderr, "wm-close: \"%s\" is not a window id\n", argv[1]);
+    return 2;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fputs("wm-close: cannot open the display\n", stderr);
+    return 1;
+  }
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
