@@ -65,7 +65,7 @@ mkdir "$work/run"
 wait_for_file "$work/form.png" "the form never waited for a key"
 # By class: in a UTF-8 locale Xlib may type WM_NAME in a way xdotool cannot
 # read (window managers show _NET_WM_NAME).
-window=$(xdotool search --sync --classname '^rorerovi-window$' | head -n 1)
+window=$(xdotool search --sync --onlyvisible --classname '^rorerovi-window$' | head -n 1)
 [ -n "$window" ] || fail "no rorerovi window"
 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 # Down twice: High Status/Header; Enter, 70, Enter; End; Enter saves.
@@ -95,7 +95,7 @@ rm -f "$work/rc"
 (cd "$work/run" && SDL_AUDIODRIVER=dummy RORE_SOUND=off \
   "$demo" --window --screenshot "$work/demo.png" >"$work/stdout" 2>"$work/stderr"; echo $? >"$work/rc") &
 wait_for_file "$work/demo.png" "menu-demo never waited for a key"
-window=$(xdotool search --sync --classname '^menu-demo$' | head -n 1)
+window=$(xdotool search --sync --onlyvisible --classname '^menu-demo$' | head -n 1)
 [ -n "$window" ] || fail "no menu-demo window"
 xdotool windowfocus --sync "$window" || fail "cannot focus the menu-demo window"
 xdotool key p
@@ -122,7 +122,7 @@ start() {
   wait_for_file "$work/shot.png" "$name never waited for a key"
   class=$name
   [ "$name" = rorerovi ] && class=rorerovi-window  # rorerovi --window runs it
-  window=$(xdotool search --sync --classname "^$class\$" | head -n 1)
+  window=$(xdotool search --sync --onlyvisible --classname "^$class\$" | head -n 1)
   [ -n "$window" ] || fail "no $name window"
   xdotool windowfocus --sync "$window" || fail "cannot focus the $name window"
 }
