@@ -39,6 +39,8 @@ TerminalCaps ReadTerminalCaps() {
   caps.clear = Capability("clear");
   caps.reset_attrs = Capability("sgr0");
   caps.show_cursor = Capability("cnorm");
+  caps.hide_cursor = Capability("civis");
+  caps.very_visible = Capability("cvvis");
   caps.block_cursor = ParameterCapability("Ss", kBlinkingBlock);
   caps.line_cursor = ParameterCapability("Ss", kBlinkingUnderline);
   caps.own_cursor = Capability("Se");

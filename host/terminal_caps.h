@@ -11,6 +11,8 @@ struct TerminalCaps {
   std::string clear;         // clear: home the cursor and clear the screen
   std::string reset_attrs;   // sgr0
   std::string show_cursor;   // cnorm
+  std::string hide_cursor;   // civis, empty where the cursor cannot be hidden
+  std::string very_visible;  // cvvis; on some terminals only a style, not a show
   std::string block_cursor;  // Ss 1: a blinking block, empty without cursor styles
   std::string line_cursor;   // Ss 3: a blinking underline
   std::string own_cursor;    // Se (or Ss 0): the terminal's own cursor style

@@ -379,9 +379,16 @@ void TerminalHost::Draw(pc::Machine& pc) {
   shown_ = screen;
   window_ = window;
   frame_valid_ = true;
-  if (look != CursorLook::kHidden) wmove(stdscr, window.top + cursor_row - window.first_row, window.left + cursor_col);
-  writer_cursor_row_ = look != CursorLook::kHidden ? window.top + cursor_row - window.first_row : -1;
-  writer_cursor_col_ = look != CursorLook::kHidden ? window.left + cursor_col : -1;
+  if (look != CursorLook::kHidden) {
+    writer_cursor_row_ = window.top + cursor_row - window.first_row;
+    writer_cursor_col_ = window.left + cursor_col;
+  } else if (ParksCursor()) {
+    writer_cursor_row_ = lines - 1;
+    writer_cursor_col_ = cols - 1;
+  } else {
+    writer_cursor_row_ = writer_cursor_col_ = -1;
+  }
+  if (writer_cursor_row_ >= 0) wmove(stdscr, writer_cursor_row_, writer_cursor_col_);
   SetCursorLook(look);
   Present();
 }
@@ -457,7 +464,13 @@ void TerminalHost::DrawSizeNotice(const pc::TextScreen& screen) {
     mvwaddnstr(stdscr, static_cast<int>(i), 0, notice[i].c_str(), cols);
   Invalidate();
   SetCursorLook(CursorLook::kHidden);
+  if (ParksCursor()) {
+    // ncurses draws the notice, so it places the cursor this once.
+    leaveok(stdscr, FALSE);
+    wmove(stdscr, lines - 1, cols - 1);
+  }
   Present();
+  if (writer_) leaveok(stdscr, TRUE);
 }
 
 void TerminalHost::SetCursorLook(CursorLook look) {
@@ -469,7 +482,11 @@ void TerminalHost::SetCursorLook(CursorLook look) {
   }
   const std::string& style = look == CursorLook::kBlock ? caps_.block_cursor : caps_.line_cursor;
   if (style.empty()) {
-    curs_set(look == CursorLook::kBlock ? 2 : 1);
+    // Without cursor styles the block is cvvis, which on some terminals
+    // (screen's entries) only makes a shown cursor stand out: cnorm shows it
+    // first. Where there is no cvvis, cnorm's cursor is all there is.
+    curs_set(1);
+    if (look == CursorLook::kBlock && !caps_.very_visible.empty()) curs_set(2);
     return;
   }
   curs_set(1);

@@ -85,6 +85,9 @@ class TerminalHost : public pc::Host {
   void DrawSizeNotice(const pc::TextScreen& screen);
   void PutGlyph(int y, int x, uint8_t code, unsigned attrs, int fg, int bg);
   void SetCursorLook(CursorLook look);
+  // A terminal without civis cannot hide its cursor: while it should be
+  // hidden it waits in the bottom-right cell, away from the fields.
+  bool ParksCursor() const { return caps_.hide_cursor.empty(); }
   void Present();
   void Emit(std::string_view bytes);
   std::string ResetSequence() const;
@@ -125,7 +128,7 @@ class TerminalHost : public pc::Host {
   // sequences (ncurses then only clears, and sets the cursor's visibility);
   // through ncurses' own updates otherwise.
   std::optional<TerminalWriter> writer_;
-  int writer_cursor_row_ = -1, writer_cursor_col_ = -1;  // -1: hidden
+  int writer_cursor_row_ = -1, writer_cursor_col_ = -1;  // where the cursor goes; -1: hidden
 
   KeyStream input_;
   uint64_t last_read_ = 0;     // when bytes last came from the terminal

@@ -111,11 +111,12 @@ class TerminalTest : public ::testing::Test {
     return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=" + dir_ / "nowhere", "PS1=$ ", "ENV=", "RORE_ADAPTER=vga",
             "RORE_SOUND=" + sound};
   }
-  // Starts the program from the pane's shell; the shell reports its exit code as "rc=N".
-  void StartProgram(TmuxSession& tmux) {
+  // Starts the program from the pane's shell, with `env` ("TERM=vt220 ")
+  // before its name; the shell reports its exit code as "rc=N".
+  void StartProgram(TmuxSession& tmux, const std::string& env = "") {
     PaneScreen s;
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-    tmux.Send({kLinked + "; echo rc=$?"}, true);
+    tmux.Send({env + kLinked + "; echo rc=$?"}, true);
     tmux.Send({"Enter"});
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
   }
@@ -568,6 +569,68 @@ TEST_F(TerminalTest, InsertModeShowsItsBlockCursorAtOnce) {
   ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
   EXPECT_EQ(ReadFile(dir_ / "out.txt"), "Configuration not saved....\n");
 }
+
+// Each terminal type shows the cursor again after it was hidden: on screen's
+// entries cvvis alone does not, and vt220 has no cvvis at all.
+class TerminalCursorTest : public TerminalTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(TerminalCursorTest, InsertModeCursorShowsAfterTyping) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux, "TERM=" + GetParam() + " "));
+  PaneScreen s;
+  tmux.SendRepeated("Down", 8);  // Editor Name
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the edit", [](const PaneScreen& p) { return p.Text(12, 39, 45) == "QE.EXE▒"; }, &s));
+  tmux.Send({"A"}, true);
+  tmux.Send({"IC"});
+  tmux.Send({"BCDEFGHIJKL"}, true);
+  tmux.Send({"Left"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the letters", [](const PaneScreen& p) { return p.Text(12, 39, 50) == "ABCDEFGHIJKL"; }, &s));
+  EXPECT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y},#{cursor_flag}", "49,11,1"))
+      << tmux.Format("#{cursor_x},#{cursor_y},#{cursor_flag}");
+  tmux.Send({"Escape", "End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalCursorTest,
+                         ::testing::Values("screen", "screen-256color", "vt220", "xterm-256color", "linux"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// Where terminfo has no civis the cursor cannot be hidden: while the preview
+// hides it, it waits in the bottom-right cell, and comes back to the field.
+class TerminalParkedCursorTest : public TerminalTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(TerminalParkedCursorTest, AHiddenCursorWaitsInTheBottomRightCell) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux, "TERM=" + GetParam() + " "));
+  EXPECT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y}", "38,2"));
+  tmux.Send({"F5"});
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the preview", [](const PaneScreen& p) {
+    return p.Text(1, 30, 50) == "SCREEN COLORS EXAMPLE";
+  }, &s));
+  EXPECT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y}", "79,24")) << tmux.Format("#{cursor_x},#{cursor_y}");
+  tmux.Send({"Space"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form again", ShowsForm, &s));
+  EXPECT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y},#{cursor_flag}", "38,2,1"));
+  tmux.Send({"End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalParkedCursorTest, ::testing::Values("vt100", "xterm-mono"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 // Typed ahead faster than the program takes them, no key is lost: 5,000
 // Downs over the form's 13 fields end on the field the count gives.
