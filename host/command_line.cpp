@@ -161,6 +161,18 @@ std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* soun
   return settings;
 }
 
+uint64_t EscDelayMs(const char* value) {
+  if (value == nullptr) return kDefaultEscDelayMs;
+  const std::string_view text(value);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return kDefaultEscDelayMs;
+  uint64_t ms = 0;
+  for (char c : text) {
+    ms = ms * 10 + static_cast<uint64_t>(c - '0');
+    if (ms > kMaxEscDelayMs) return kMaxEscDelayMs;
+  }
+  return ms;
+}
+
 std::string Printable(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
@@ -311,6 +323,7 @@ std::string HelpText() {
          "  RORE_SOUND    off: no terminal bell (or speaker, in the window) for the tones\n"
          "  RORE_HOST     window: show the PC in a window, as with --window\n"
          "  RORE_PHOSPHOR green or amber: the window's monochrome monitor\n"
+         "  ESCDELAY      milliseconds a key's sequence may take after its Esc (50)\n"
          "  PATH          the directories searched for TLSET.CFG\n";
 }
 

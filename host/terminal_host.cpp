@@ -227,7 +227,7 @@ void TerminalHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     const bool room = keys_.size() < kMaxQueuedKeys;
     uint64_t now = Now();
     uint64_t until = deadline;
-    if (room && input_.pending() > 0) until = std::min(until, last_read_ + kEscDelayMs);
+    if (room && input_.pending() > 0) until = std::min(until, last_read_ + options_.esc_delay_ms);
     const int timeout =
         until == kForever ? -1 : static_cast<int>(std::min<uint64_t>(until > now ? until - now : 0, INT_MAX));
     pollfd fds[2] = {{room ? tty_.in_fd : -1, POLLIN, 0}, {guard_->wake_fd(), POLLIN, 0}};
@@ -244,7 +244,7 @@ void TerminalHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     }
     now = Now();
     // An incomplete sequence is decided once the terminal has been quiet for the Esc delay.
-    DecodeInput(room && !read && now >= last_read_ + kEscDelayMs);
+    DecodeInput(room && !read && now >= last_read_ + options_.esc_delay_ms);
     if (FeedKeys(pc) && wants_key) return;
     if (now >= deadline) return;
   }

@@ -26,6 +26,9 @@ namespace rore::host {
 struct TerminalOptions {
   bool sound = true;              // tones ring the terminal bell
   std::string name = "rorerovi";  // the program, as the size notice names it
+  // How long after an Esc byte the rest of a sequence may come; after that a
+  // lone Esc is the Esc key.
+  uint64_t esc_delay_ms = 50;
 };
 
 // Thrown out of a wait when the user leaves from the size notice (Ctrl+C):
@@ -60,9 +63,6 @@ class TerminalHost : public pc::Host {
   uint64_t Now() const override;
   void Speaker(uint32_t hz) override;
 
-  // How long after an Esc byte the rest of a sequence may come; after that a
-  // lone Esc is the Esc key.
-  static constexpr uint64_t kEscDelayMs = 50;
   // Bells closer together than this are merged into one.
   static constexpr uint64_t kBellGapMs = 250;
   // Decoded keys waiting for room in the PC's keyboard buffer; while this many

@@ -41,7 +41,7 @@ int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Mach
   }
 
   std::setlocale(LC_ALL, "");
-  std::unique_ptr<TerminalHost> terminal = TerminalHost::Open({settings->sound, std::string(name)}, error);
+  std::unique_ptr<TerminalHost> terminal = TerminalHost::Open({settings->sound, std::string(name), EscDelayMs(std::getenv("ESCDELAY"))}, error);
   if (!terminal) {
     PrintLine(stderr, prefix + Printable(error));
     return 1;

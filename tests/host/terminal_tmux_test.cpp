@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -631,6 +632,35 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalParkedCursorTest, ::testing::Values(
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+// An arrow key whose bytes come 150 ms apart, as over a slow link: with
+// ESCDELAY=500 it is still the arrow; with the default 50 ms it is Esc and
+// two characters, which the form takes without moving. A Down after it
+// shows where the selection is.
+TEST_F(TerminalTest, EscdelayLetsASlowArrowKeyArriveWhole) {
+  struct Case {
+    std::string env;
+    std::string row_after;
+  };
+  for (const Case& c : {Case{"ESCDELAY=500 ", "38,4"}, Case{"", "38,3"}}) {
+    SCOPED_TRACE(c.env);
+    TempDir dir;
+    LinkProgram(dir);
+    TmuxSession tmux(dir.path(), ProgramEnv(), {"/bin/sh"});
+    ASSERT_TRUE(tmux.started());
+    ASSERT_NO_FATAL_FAILURE(StartProgram(tmux, c.env));
+    ASSERT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y}", "38,2"));
+    tmux.Send({"Escape"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the link's pace
+    tmux.Send({"[B"}, true);
+    tmux.Send({"Down"});
+    EXPECT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y}", c.row_after)) << tmux.Format("#{cursor_x},#{cursor_y}");
+    tmux.Send({"End"});
+    PaneScreen s;
+    int rc_row = 0;
+    ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+  }
+}
 
 // Typed ahead faster than the program takes them, no key is lost: 5,000
 // Downs over the form's 13 fields end on the field the count gives.
