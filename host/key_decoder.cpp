@@ -286,10 +286,38 @@ DecodedKey DecodeUtf8(std::string_view bytes, size_t at, bool final) {
   return Key(static_cast<KeyCode>(code), length);
 }
 
+// The longest of the terminal's key strings that starts `bytes`; Incomplete
+// while `bytes` may still grow into a longer one; nullopt for neither.
+std::optional<DecodedKey> DecodeTerminalKey(std::string_view bytes, bool final,
+                                            std::span<const TerminalKey> keys) {
+  const TerminalKey* best = nullptr;
+  bool longer = false;
+  for (const TerminalKey& key : keys) {
+    const std::string_view string = key.bytes;
+    if (string.size() <= bytes.size()) {
+      if (bytes.starts_with(string) && (best == nullptr || string.size() > best->bytes.size())) best = &key;
+    } else if (string.starts_with(bytes)) {
+      longer = true;
+    }
+  }
+  if (longer && !final) return Incomplete();
+  if (best != nullptr) return Key(best->key, best->bytes.size());
+  return std::nullopt;
+}
+
 }  // namespace
 
-DecodedKey DecodeKey(std::string_view bytes, bool final) {
+bool UsableKeyString(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > kMaxSequence) return false;
+  const uint8_t first = static_cast<uint8_t>(bytes[0]);
+  if (first == kEscByte) return bytes.size() >= 2;
+  if (first < kFirstPrintable || first == kDelByte) return bytes.size() == 1;
+  return first >= 0x80 && first <= 0x9F;
+}
+
+DecodedKey DecodeKey(std::string_view bytes, bool final, std::span<const TerminalKey> terminal_keys) {
   if (bytes.empty()) return Incomplete();
+  if (std::optional<DecodedKey> key = DecodeTerminalKey(bytes, final, terminal_keys)) return *key;
   const uint8_t first = static_cast<uint8_t>(bytes[0]);
   if (first >= 0x80) return DecodeUtf8(bytes, 0, final);
   if (first != kEscByte) {
@@ -336,6 +364,13 @@ DecodedKey DecodePasted(std::string_view bytes, bool final) {
   return character;
 }
 
+void KeyStream::SetTerminalKeys(std::span<const TerminalKey> keys) {
+  terminal_keys_.clear();
+  for (const TerminalKey& key : keys) {
+    if (UsableKeyString(key.bytes)) terminal_keys_.push_back(key);
+  }
+}
+
 std::optional<KeyCode> KeyStream::Next(bool final) {
   for (;;) {
     if (at_ == pending_.size()) {
@@ -344,7 +379,7 @@ std::optional<KeyCode> KeyStream::Next(bool final) {
       return std::nullopt;
     }
     const std::string_view rest = std::string_view(pending_).substr(at_);
-    const DecodedKey decoded = pasting_ ? DecodePasted(rest, final) : DecodeKey(rest, final);
+    const DecodedKey decoded = pasting_ ? DecodePasted(rest, final) : DecodeKey(rest, final, terminal_keys_);
     if (decoded.kind == Kind::kIncomplete) {
       pending_.erase(0, at_);
       at_ = 0;

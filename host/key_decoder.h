@@ -1,8 +1,10 @@
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/key_codes.h"
 
@@ -24,6 +26,18 @@ struct DecodedKey {
   friend bool operator==(const DecodedKey&, const DecodedKey&) = default;
 };
 
+// A key string of the terminal's terminfo entry (kf5, kcuu1 ...) and the key
+// it stands for.
+struct TerminalKey {
+  std::string bytes;
+  pc::key::KeyCode key = 0;
+};
+
+// Whether a terminfo key string can be told from typed text: an escape
+// sequence, a single control character (kbs's ^H) or one starting with an
+// 8-bit control (CSI as 9Bh), no longer than an escape sequence may be.
+bool UsableKeyString(std::string_view bytes);
+
 // Decodes the first key of `bytes` (not empty) into the KeyCode the enhanced
 // BIOS service returns for it: escape sequences of xterm, VT220, rxvt and the
 // Linux console for the function, arrow and editing keys (with Shift, Ctrl and
@@ -32,7 +46,9 @@ struct DecodedKey {
 // code. `final`: no more bytes are coming for now (the Esc delay has passed),
 // so a prefix is decided as it stands: a lone Esc is the Esc key, "Esc [" and
 // "Esc O" are Alt+[ and Alt+O, anything else incomplete is dropped.
-DecodedKey DecodeKey(std::string_view bytes, bool final);
+// `terminal_keys` (usable ones only) come before all that: the longest that
+// starts `bytes` is the key, and a prefix of one waits for the rest.
+DecodedKey DecodeKey(std::string_view bytes, bool final, std::span<const TerminalKey> terminal_keys = {});
 
 // Decodes the first bytes of a bracketed paste's text: printable ASCII and the
 // code page 437 characters from 80h up type themselves; line breaks, other
@@ -45,6 +61,9 @@ DecodedKey DecodePasted(std::string_view bytes, bool final);
 // a bracketed paste only the printable text is typed.
 class KeyStream {
  public:
+  // The terminal's own key strings, which win over the built-in sequences
+  // (vt100's F5 is "Esc O t", a keypad key elsewhere); unusable ones are left out.
+  void SetTerminalKeys(std::span<const TerminalKey> keys);
   void Add(std::string_view bytes) { pending_.append(bytes); }
   // The next key, or nothing when the bytes left (if any) are an incomplete
   // sequence. `final`: no more bytes are coming for now (the Esc delay has
@@ -55,6 +74,7 @@ class KeyStream {
   bool pasting() const { return pasting_; }
 
  private:
+  std::vector<TerminalKey> terminal_keys_;
   std::string pending_;
   size_t at_ = 0;  // bytes of pending_ already decided
   bool pasting_ = false;

@@ -1,6 +1,9 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
+
+#include "host/key_decoder.h"
 
 namespace rore::host {
 
@@ -18,6 +21,7 @@ struct TerminalCaps {
   std::string own_cursor;    // Se (or Ss 0): the terminal's own cursor style
   std::string paste_on;      // BE: bracketed paste
   std::string paste_off;     // BD
+  std::vector<TerminalKey> keys;  // the key strings it sends (kf1, kcuu1, kbs ...), with their PC keys
   std::array<bool, 128> acs{};  // the ACS letters its line-drawing set draws with 7-bit characters
 
   bool alternate_screen() const { return !enter_screen.empty() && !leave_screen.empty(); }

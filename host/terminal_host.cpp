@@ -134,6 +134,7 @@ bool TerminalHost::Start(std::string& error) {
   set_term(screen_);
   open_ = true;
   caps_ = ReadTerminalCaps();
+  input_.SetTerminalKeys(caps_.keys);
   cbreak();
   noecho();
   nonl();

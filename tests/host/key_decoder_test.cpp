@@ -245,5 +245,55 @@ TEST(KeyDecoderTest, AStreamWaitsForTheRestOfASequenceAndDropsUnknownOnesAsTheyC
   EXPECT_EQ(stream.pending(), 0u);
 }
 
+// The key strings of vt100's terminfo entry: its F5 to F10 are keypad
+// sequences that mean digits to the built-in table, and its Backspace is ^H.
+const std::vector<TerminalKey> kVt100Keys{
+    {"\x1bOP", key::kF1}, {"\x1bOt", key::kF5},     {"\x1bOw", key::kF9},      {"\x1bOx", key::kF10},
+    {"\x08", key::kBackspace}, {"\x1bOA", key::kGreyUp}, {"\x1b[11;2~", key::kF11},
+};
+
+TEST(KeyDecoderTest, TheTerminalsOwnKeyStringsComeBeforeTheBuiltInOnes) {
+  struct Case {
+    std::string bytes;
+    bool final;
+    DecodedKey with_terminfo;
+    DecodedKey built_in;
+  };
+  const Case cases[] = {
+      {"\x1bOt", false, {Kind::kKey, key::kF5, 3}, {Kind::kKey, 0x4B34, 3}},  // keypad 4 otherwise
+      {"\x1bOwx", false, {Kind::kKey, key::kF9, 3}, {Kind::kKey, 0x4737, 3}},
+      {"\x1bOx", true, {Kind::kKey, key::kF10, 3}, {Kind::kKey, 0x4838, 3}},
+      {"\x1bOA", false, {Kind::kKey, key::kGreyUp, 3}, {Kind::kKey, key::kGreyUp, 3}},
+      {"\x1b[A", false, {Kind::kKey, key::kGreyUp, 3}, {Kind::kKey, key::kGreyUp, 3}},  // not in the entry
+      {"\x08", false, {Kind::kKey, key::kBackspace, 1}, {Kind::kKey, key::kBackspace, 1}},
+      {"\x1bO", false, {Kind::kIncomplete, 0, 0}, {Kind::kIncomplete, 0, 0}},
+      {"\x1bO", true, {Kind::kKey, 0x1800, 2}, {Kind::kKey, 0x1800, 2}},  // Alt+O
+      // A prefix of a longer entry string waits; once final, the built-in table decides.
+      {"\x1b[11;2", false, {Kind::kIncomplete, 0, 0}, {Kind::kIncomplete, 0, 0}},
+      {"\x1b[11~", false, {Kind::kKey, key::kF1, 5}, {Kind::kKey, key::kF1, 5}},
+      {"\x1b[11;2~", false, {Kind::kKey, key::kF11, 7}, {Kind::kKey, 0x5400, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    EXPECT_EQ(DecodeKey(c.bytes, c.final, kVt100Keys), c.with_terminfo);
+    EXPECT_EQ(DecodeKey(c.bytes, c.final), c.built_in);
+  }
+}
+
+// Strings that would swallow typed text are never taken as keys.
+TEST(KeyDecoderTest, OnlyKeyStringsThatCannotBeTypedTextAreUsed) {
+  for (const std::string& bytes : std::vector<std::string>{"\x1bOt", "\x1b[A", "\x08", "\x7f", "\x9b" "A"})
+    EXPECT_TRUE(UsableKeyString(bytes)) << ::testing::PrintToString(bytes);
+  for (const std::string& bytes :
+       std::vector<std::string>{"", "\x1b", "a", "F5", "\x08x", "\xc3\xa9", std::string(33, '\x1b')})
+    EXPECT_FALSE(UsableKeyString(bytes)) << ::testing::PrintToString(bytes);
+
+  KeyStream stream;
+  stream.SetTerminalKeys(std::vector<TerminalKey>{{"q", key::kF1}, {"\x1bOt", key::kF5}});
+  stream.Add("q\x1bOt");
+  EXPECT_EQ(stream.Next(false), 0x1071) << "q types itself";
+  EXPECT_EQ(stream.Next(false), key::kF5);
+}
+
 }  // namespace
 }  // namespace rore::host

@@ -662,6 +662,24 @@ TEST_F(TerminalTest, EscdelayLetsASlowArrowKeyArriveWhole) {
   }
 }
 
+// vt100's terminfo gives F5 as "Esc O t", which is a keypad digit to other
+// terminals: the program takes the terminal's own key strings.
+TEST_F(TerminalTest, Vt100sOwnF5OpensThePreview) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux, "TERM=vt100 "));
+  tmux.Send({"\x1bOt"}, true);
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the preview", [](const PaneScreen& p) {
+    return p.Text(1, 30, 50) == "SCREEN COLORS EXAMPLE";
+  }, &s));
+  tmux.Send({"Space"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form again", ShowsForm, &s));
+  tmux.Send({"End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+}
+
 // Typed ahead faster than the program takes them, no key is lost: 5,000
 // Downs over the form's 13 fields end on the field the count gives.
 TEST_F(TerminalTest, FiveThousandKeysTypedAtOnceAllArrive) {
