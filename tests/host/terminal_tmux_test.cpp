@@ -854,6 +854,60 @@ TEST_F(TerminalTest, SuspendAndResumeInBashKeepTheShellsLines) {
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
 }
 
+// Whether process `pid` has ended (gone, or a zombie its shell has not reaped
+// yet) within a few seconds of polling.
+bool Ended(pid_t pid) {
+  for (int i = 0; i < 500; ++i) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    if (stat.empty() || (paren != std::string::npos && stat.compare(paren, 4, ") Z ") == 0)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling, bounded above
+  }
+  return false;
+}
+
+// A job stopped with Ctrl+Z ends on the signals that end it (bash continues
+// it for TERM and HUP; INT waits for a continue, as for any stopped job),
+// without touching the terminal from the background, which would stop it
+// again for "tty output".
+struct StoppedJobCase {
+  std::string name;
+  std::string command;
+  std::string report;
+};
+void PrintTo(const StoppedJobCase& c, std::ostream* os) { *os << c.name; }
+
+class TerminalStoppedJobTest : public TerminalTest, public ::testing::WithParamInterface<StoppedJobCase> {};
+
+TEST_P(TerminalStoppedJobTest, AStoppedJobEndsOnItsSignal) {
+  std::ofstream(dir_ / "TLSET.CFG", std::ios::binary) << Record(kDefaultColors);
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/bash", "--norc", "--noprofile", "-i"});
+  ASSERT_TRUE(tmux.started());
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+  tmux.Send({"sh -c 'echo $$ > pid; exec " + kLinked + "'"}, true);
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
+  const pid_t pid = std::stoi(ReadFile(dir_ / "pid"));
+  tmux.Send({"C-z"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the job stopped", [](const PaneScreen& p) { return RowStartingWith(p, "[1]+  Stopped") != 0; }, &s));
+  tmux.Send({GetParam().command}, true);
+  tmux.Send({"Enter"});
+  EXPECT_TRUE(Ended(pid));
+  tmux.Send({"jobs; echo listed"}, true);
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the jobs", [](const PaneScreen& p) { return RowStartingWith(p, "listed") != 0; }, &s));
+  EXPECT_NE(RowStartingWith(s, "[1]+  " + GetParam().report), 0) << s.Dump();
+  EXPECT_EQ(tmux.Format("#{alternate_on},#{cursor_flag}"), "0,1");
+  kill(pid, SIGKILL);  // should the test have failed
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalStoppedJobTest,
+                         ::testing::Values(StoppedJobCase{"TERM", "kill %1", "Terminated"},
+                                           StoppedJobCase{"HUP", "kill -s HUP %1", "Hangup"},
+                                           StoppedJobCase{"INT", "kill -s INT %1; kill -s CONT %1", "Interrupt"}),
+                         [](const ::testing::TestParamInfo<StoppedJobCase>& info) { return info.param.name; });
+
 // Started as the pane's own command, nothing could resume a stopped program:
 // Ctrl+Z does nothing and the form goes on answering keys.
 TEST_F(TerminalTest, CtrlZIsIgnoredWhereNoShellCouldResume) {
