@@ -385,10 +385,18 @@ std::optional<KeyCode> KeyStream::Next(bool final) {
       at_ = 0;
       return std::nullopt;
     }
-    at_ += std::max<size_t>(decoded.length, 1);
+    const size_t length = std::max<size_t>(decoded.length, 1);
+    at_ += length;
+    if (pasting_) {
+      pasted_ += length;
+      if (pasted_ > kMaxPasteBytes) pasting_ = false;
+    }
     switch (decoded.kind) {
       case Kind::kKey: return decoded.key;
-      case Kind::kPasteStart: pasting_ = true; break;
+      case Kind::kPasteStart:
+        pasting_ = true;
+        pasted_ = 0;
+        break;
       case Kind::kPasteEnd: pasting_ = false; break;
       default: break;  // dropped
     }

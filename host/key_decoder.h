@@ -72,12 +72,20 @@ class KeyStream {
   // Bytes read but not decided yet.
   size_t pending() const { return pending_.size() - at_; }
   bool pasting() const { return pasting_; }
+  // Ends a paste whose end marker has not come (after a silence): what
+  // follows is typed keys again.
+  void EndPaste() { pasting_ = false; }
+
+  // A paste longer than this ends by itself, as if its end marker had come:
+  // a lost marker cannot swallow every later key.
+  static constexpr size_t kMaxPasteBytes = size_t{1} << 20;
 
  private:
   std::vector<TerminalKey> terminal_keys_;
   std::string pending_;
   size_t at_ = 0;  // bytes of pending_ already decided
   bool pasting_ = false;
+  size_t pasted_ = 0;  // bytes of the paste so far
 };
 
 }  // namespace rore::host

@@ -26,7 +26,6 @@
 namespace rore::host {
 namespace {
 
-constexpr size_t kReadChunk = 4096;
 constexpr uint64_t kForever = UINT64_MAX;
 constexpr pc::key::KeyCode kCtrlC = 0x2E03;  // leaves from the size notice
 constexpr uint8_t kUpArrow = 0x18;    // code page 437 glyphs that mark hidden rows
@@ -223,15 +222,19 @@ void TerminalHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
   Draw(pc);
   if (fed && wants_key) return;
   for (;;) {
-    // While the queue is full the terminal is not read: its driver holds the
-    // rest of the input, and nothing is lost however much is typed ahead.
-    const bool room = keys_.size() < kMaxQueuedKeys;
+    // The terminal is read only while nothing typed waits for the program,
+    // a byte at a time: its driver holds the rest, so nothing is lost
+    // however much is typed ahead, and keys typed after the program's last
+    // one reach the shell.
+    const bool reading = keys_.empty() && (notice_shown_ || pc.keyboard().BufferEmpty());
     uint64_t now = Now();
+    if (!reading) last_read_ = now;  // silences count from when reading resumes
     uint64_t until = deadline;
-    if (room && input_.pending() > 0) until = std::min(until, last_read_ + options_.esc_delay_ms);
+    if (reading && input_.pending() > 0) until = std::min(until, last_read_ + options_.esc_delay_ms);
+    if (reading && input_.pasting()) until = std::min(until, last_read_ + PasteSilenceMs());
     const int timeout =
         until == kForever ? -1 : static_cast<int>(std::min<uint64_t>(until > now ? until - now : 0, INT_MAX));
-    pollfd fds[2] = {{room ? tty_.in_fd : -1, POLLIN, 0}, {guard_->wake_fd(), POLLIN, 0}};
+    pollfd fds[2] = {{reading ? tty_.in_fd : -1, POLLIN, 0}, {guard_->wake_fd(), POLLIN, 0}};
     const int ready = poll(fds, 2, timeout);
     if (ready < 0 && errno != EINTR)
       throw std::runtime_error(std::string("waiting for the terminal failed: ") + std::strerror(errno));
@@ -244,20 +247,23 @@ void TerminalHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
       throw std::runtime_error("the terminal was closed");
     }
     now = Now();
+    const bool quiet = reading && !read;
+    // A paste whose end marker has not come ends after a silence.
+    if (quiet && input_.pasting() && now >= last_read_ + PasteSilenceMs()) input_.EndPaste();
     // An incomplete sequence is decided once the terminal has been quiet for the Esc delay.
-    DecodeInput(room && !read && now >= last_read_ + options_.esc_delay_ms);
+    DecodeInput(quiet && now >= last_read_ + options_.esc_delay_ms);
     if (FeedKeys(pc) && wants_key) return;
     if (now >= deadline) return;
   }
 }
 
 void TerminalHost::ReadInput() {
-  char buffer[kReadChunk];
-  const ssize_t n = read(tty_.in_fd, buffer, sizeof buffer);
+  char byte = 0;
+  const ssize_t n = read(tty_.in_fd, &byte, 1);
   if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
     throw std::runtime_error("the terminal was closed");
   if (n > 0) {
-    input_.Add(std::string_view(buffer, static_cast<size_t>(n)));
+    input_.Add(std::string_view(&byte, 1));
     last_read_ = Now();
   }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -63,10 +64,12 @@ class TerminalHost : public pc::Host {
   uint64_t Now() const override;
   void Speaker(uint32_t hz) override;
 
+  // A paste whose end marker has not come after this long without input
+  // (or the Esc delay, if longer) has ended.
+  static constexpr uint64_t kPasteSilenceMs = 500;
   // Bells closer together than this are merged into one.
   static constexpr uint64_t kBellGapMs = 250;
-  // Decoded keys waiting for room in the PC's keyboard buffer; while this many
-  // wait, the terminal is not read (its driver keeps the rest).
+  // Decoded keys waiting for room in the PC's keyboard buffer, at most.
   static constexpr size_t kMaxQueuedKeys = 256;
 
  private:
@@ -95,6 +98,7 @@ class TerminalHost : public pc::Host {
 
   // Input and events.
   void ReadInput();
+  uint64_t PasteSilenceMs() const { return std::max(kPasteSilenceMs, options_.esc_delay_ms); }
   void DecodeInput(bool final);
   bool FeedKeys(pc::Machine& pc);
   void HandleEvents(pc::Machine& pc);

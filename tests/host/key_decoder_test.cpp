@@ -295,5 +295,26 @@ TEST(KeyDecoderTest, OnlyKeyStringsThatCannotBeTypedTextAreUsed) {
   EXPECT_EQ(stream.Next(false), key::kF5);
 }
 
+// A paste whose end marker never comes ends after a silence (the host calls
+// EndPaste) or once it is longer than any paste can be: keys count again.
+TEST(KeyDecoderTest, APasteWithoutItsEndMarkerEnds) {
+  KeyStream silent;
+  silent.Add("\x1b[200~a\r");
+  EXPECT_EQ(silent.Next(false), 0x1E61);
+  EXPECT_EQ(silent.Next(false), std::nullopt) << "a line break in a paste is dropped";
+  silent.EndPaste();
+  silent.Add("\r");
+  EXPECT_EQ(silent.Next(false), key::kEnter);
+
+  KeyStream flood;
+  flood.Add("\x1b[200~");
+  flood.Add(std::string(KeyStream::kMaxPasteBytes, '\r'));
+  EXPECT_EQ(flood.Next(false), std::nullopt);
+  EXPECT_TRUE(flood.pasting());
+  flood.Add("\r\r");
+  EXPECT_EQ(flood.Next(false), key::kEnter) << "the byte past the limit ended the paste";
+  EXPECT_FALSE(flood.pasting());
+}
+
 }  // namespace
 }  // namespace rore::host

@@ -538,6 +538,42 @@ TEST_F(TerminalTest, APasteTypesOnlyItsPrintableText) {
   EXPECT_FALSE(std::ifstream(dir_ / "TLSET.CFG").good());
 }
 
+// A paste whose end marker never comes ends after a short silence: the keys
+// typed after it work again, and the form can be left.
+TEST_F(TerminalTest, APasteWithoutItsEndMarkerEndsAfterASilence) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+  PaneScreen s;
+  tmux.SendRepeated("Down", 8);  // Editor Name
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the edit", [](const PaneScreen& p) { return p.Text(12, 39, 45) == "QE.EXE▒"; }, &s));
+  tmux.Send({"\x1b[200~XY"}, true);
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the pasted text", [](const PaneScreen& p) { return p.Text(12, 39, 41) == "XY▒"; }, &s));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the user pauses
+  tmux.Send({"Escape"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the edit undone", [](const PaneScreen& p) { return p.Text(12, 39, 45) == "QE.EXE "; }, &s));
+  tmux.Send({"End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+}
+
+// Keys typed right after End are not the program's: they stay in the
+// terminal for the shell, which runs the command they type. (bash reads
+// them as typed; the Enter among them came before the shell's own modes.)
+TEST_F(TerminalTest, KeysTypedAfterEndReachTheShell) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/bash", "--norc", "--noprofile", "-i"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+  tmux.Send({"End", "e", "c", "h", "o", "Space", "t", "y", "p", "e", "d", "-", "a", "h", "e", "a", "d", "Enter"});
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the shell's answer", [](const PaneScreen& p) {
+    return RowStartingWith(p, "typed-ahead") != 0;
+  }, &s));
+  const int rc_row = RowStartingWith(s, "rc=0");
+  EXPECT_TRUE(rc_row != 0 && rc_row < RowStartingWith(s, "typed-ahead")) << s.Dump();
+}
+
 // Ins shows the block cursor at once, before another key comes; the cursor
 // styles go to the terminal, never to a redirected standard output, which
 // gets the closing line alone.
