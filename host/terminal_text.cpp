@@ -59,12 +59,13 @@ std::string ClosingText(const pc::Machine& pc, bool utf8) {
   const pc::TextScreen screen = pc.ActiveScreen();
   std::vector<uint8_t> cells(size_t{screen.rows} * screen.columns * 2);
   pc.memory().Read(screen.base, cells);
+  const auto code_at = [&](size_t row, size_t col) { return cells[(row * screen.columns + col) * 2]; };
   std::vector<std::string> lines;
   size_t last = 0;  // rows up to here are printed
   for (size_t row = 0; row < screen.rows; ++row) {
     std::string text;
     for (size_t col = 0; col < screen.columns; ++col) {
-      const uint8_t code = cells[(row * screen.columns + col) * 2];
+      const uint8_t code = code_at(row, col);
       if (utf8) {
         text += pc::Cp437Utf8(code).view();
       } else {
@@ -75,8 +76,21 @@ std::string ClosingText(const pc::Machine& pc, bool utf8) {
     if (!text.empty()) last = row + 1;
     lines.push_back(std::move(text));
   }
+  // A line longer than the PC's screen went on in the next row; the shell's
+  // terminal wraps it where it is as wide as it is. A row ending in text
+  // followed by a row that is not blank is such a line: a line that only
+  // filled its row leaves a blank row after it (the cursor wrapped before its
+  // line break), and frames end and start in line drawing.
+  const auto is_drawing = [](uint8_t code) { return code >= 0xB0 && code <= 0xDF; };
+  const auto is_blank = [](uint8_t code) { return code == 0x00 || code == ' ' || code == 0xFF; };
   std::string out;
-  for (size_t row = 0; row < last; ++row) out += lines[row] + "\n";
+  for (size_t row = 0; row < last; ++row) {
+    out += lines[row];
+    const uint8_t end = code_at(row, screen.columns - 1);
+    const bool wrapped = row + 1 < last && !lines[row + 1].empty() && !is_blank(end) && !is_drawing(end) &&
+                         !is_drawing(code_at(row + 1, 0));
+    if (!wrapped) out += "\n";
+  }
   return out;
 }
 

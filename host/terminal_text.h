@@ -18,8 +18,10 @@ AsciiGlyph AsciiGlyphFor(uint8_t code);
 
 // What the PC's screen shows at the end, for the shell: the rows from the top
 // down to the last one that is not blank, without trailing blanks, each
-// ending in a line break; as UTF-8, or as the closest ASCII when `utf8` is
-// false. Empty when the screen is blank.
+// ending in a line break; a line the PC's screen wrapped (text to its last
+// column, text again at the start of the next row) is one line again. As
+// UTF-8, or as the closest ASCII when `utf8` is false. Empty when the screen
+// is blank.
 std::string ClosingText(const pc::Machine& pc, bool utf8 = true);
 
 // What the terminal shows while it is smaller than `min_cols` x `min_rows`:

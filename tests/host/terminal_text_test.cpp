@@ -28,6 +28,31 @@ TEST(TerminalTextTest, ClosingTextIsTheScreenDownToItsLastLine) {
   EXPECT_EQ(ClosingText(pc), "\n\n┌─┐ ☺\n");
 }
 
+// A line longer than the screen is one line for the shell, wherever the
+// PC's screen wrapped it; a line that just fills a row, and a frame, are not
+// joined to the next.
+TEST(TerminalTextTest, ClosingTextJoinsALineTheScreenWrapped) {
+  ScriptedHost host;
+  pc::Machine pc(pc::Profile{}, host);
+  pc::Console console(pc);
+  const std::string saved =
+      "Configuration saved to /home/user/tl/TLSET.CFG, over another program's change to HelpColor, EditorName";
+  ASSERT_GT(saved.size(), 80u);
+  console.ClrScr();
+  console.WriteLn(saved);
+  EXPECT_EQ(ClosingText(pc), saved + "\n");
+
+  const std::string full(80, 'x');
+  console.ClrScr();
+  console.WriteLn(full);
+  console.WriteLn("next");
+  EXPECT_EQ(ClosingText(pc), full + "\n\nnext\n");
+
+  console.ClrScr();
+  console.Write("\xB3" + std::string(78, ' ') + "\xB3\xB3 x");
+  EXPECT_EQ(ClosingText(pc), "│" + std::string(78, ' ') + "│\n│ x\n");
+}
+
 TEST(TerminalTextTest, ClosingTextFollowsTheActiveScreen) {
   ScriptedHost host;
   pc::Profile mda;
