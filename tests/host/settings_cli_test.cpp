@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,8 @@ struct RunOptions {
   std::string locale = "C.UTF-8";
   std::string path_variable;               // PATH
   std::optional<uid_t> user;               // run as this user (when the test is root)
+  int stdout_fd = -1;                      // standard output here instead of a file
+  bool ignore_sigpipe = false;             // started with SIGPIPE ignored, as some callers do
 };
 
 class Cli {
@@ -116,8 +119,9 @@ class Cli {
     if (pid == 0) {
       const int null_fd = ::open("/dev/null", O_RDONLY);
       ::dup2(null_fd, STDIN_FILENO);
-      ::dup2(out_fd, STDOUT_FILENO);
+      ::dup2(options.stdout_fd >= 0 ? options.stdout_fd : out_fd, STDOUT_FILENO);
       ::dup2(err_fd, STDERR_FILENO);
+      if (options.ignore_sigpipe) ::signal(SIGPIPE, SIG_IGN);
       if (options.user &&
           (::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)) {
         ::_exit(126);
@@ -594,6 +598,37 @@ TEST(SettingsCliTest, AFailedSaveSaysSoAndKeepsTheOldFile) {
   EXPECT_EQ(set.err, "Configuration not saved: file access denied writing " + cli.file().string() + "\n");
   EXPECT_EQ(ReadBytes(cli.file()), before);
   EXPECT_EQ(cli.Listing(), std::vector<std::string>{"TLSET.CFG"});
+}
+
+// Output that cannot be written (a full device, a pipe nobody reads) is a
+// failure with a line on standard error, never a quiet exit 0.
+TEST(SettingsCliTest, OutputThatCannotBeWrittenIsAFailure) {
+  Cli cli;
+  WriteBytes(cli.file(), Encode(config::DefaultConfigRecord()));
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+  ::close(pipe_fds[0]);
+  struct Case {
+    std::string name;
+    RunOptions options;
+  };
+  RunOptions to_full;
+  to_full.stdout_fd = full;
+  RunOptions to_closed_pipe;
+  to_closed_pipe.stdout_fd = pipe_fds[1];
+  to_closed_pipe.ignore_sigpipe = true;
+  for (const Case& c : {Case{"a full device", to_full}, Case{"a closed pipe", to_closed_pipe}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--list"}, {"--get", "HelpColor"}}) {
+      SCOPED_TRACE(c.name + ", " + args[0]);
+      const Outcome outcome = cli.Run(args, c.options);
+      EXPECT_EQ(outcome.exit_code, 101);
+      EXPECT_EQ(outcome.err, "Runtime error 101: disk write error writing standard output\n");
+    }
+  }
+  ::close(full);
+  ::close(pipe_fds[1]);
 }
 
 // Two runs that change the file at once. Each loads the record, changes it and

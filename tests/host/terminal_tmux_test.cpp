@@ -960,7 +960,7 @@ TEST_F(TerminalTest, CtrlZIsIgnoredWhereNoShellCouldResume) {
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
 }
 
-// The closing line cannot be written to a full disk: the run fails.
+// The closing line cannot be written to a full disk: the run fails, and says so.
 TEST_F(TerminalTest, AClosingLineThatCannotBeWrittenIsAFailure) {
   TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
   ASSERT_TRUE(tmux.started());
@@ -974,6 +974,8 @@ TEST_F(TerminalTest, AClosingLineThatCannotBeWrittenIsAFailure) {
   ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
   EXPECT_EQ(s.Text(rc_row, 1, 6), "rc=101");
   EXPECT_EQ(s.Text(rc_row - 1, 1, 46), "Runtime error 101: disk write error writing th");
+  // The closing line itself, which may say why a save failed, on standard error.
+  EXPECT_EQ(s.Text(rc_row - 2, 1, 27), "Configuration not saved....");
 }
 
 TEST(TerminalCommandLineTest, ArgumentsAndSettingsAreCheckedBeforeTheTerminal) {
