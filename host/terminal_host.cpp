@@ -177,16 +177,21 @@ bool TerminalHost::Start(std::string& error) {
 
 std::string TerminalHost::ResetSequence() const {
   // Without an alternate screen the program's screen is cleared, so that the
-  // shell goes on from a clean line at the top.
-  return caps_.reset_attrs + caps_.show_cursor + caps_.own_cursor + caps_.paste_off +
-         (caps_.alternate_screen() ? caps_.leave_screen : caps_.clear);
+  // shell goes on from a clean line at the top. The alternate screen is
+  // cleared too before it is left: a terminal resized meanwhile (tmux) may
+  // carry rows of it over into the shell's screen.
+  return caps_.reset_attrs + caps_.show_cursor + caps_.own_cursor + caps_.paste_off + caps_.clear +
+         (caps_.alternate_screen() ? caps_.leave_screen : std::string());
 }
 
 void TerminalHost::Close() {
   if (!open_) return;
   open_ = false;
   // The writer's colours are still in force; ncurses does not know of them.
-  Emit((writer_ ? caps_.reset_attrs : std::string()) + caps_.own_cursor + caps_.paste_off);
+  // The alternate screen is cleared in the default colours before endwin
+  // leaves it, as in ResetSequence.
+  Emit((writer_ || caps_.alternate_screen() ? caps_.reset_attrs : std::string()) + caps_.own_cursor +
+       caps_.paste_off + (caps_.alternate_screen() ? caps_.clear : std::string()));
   endwin();
   if (!caps_.alternate_screen()) Emit(caps_.clear);
   // Exactly the modes found at the start, whatever ncurses made of them.

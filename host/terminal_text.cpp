@@ -1,5 +1,6 @@
 #include "host/terminal_text.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "pc/cp437.h"
@@ -95,13 +96,47 @@ std::string ClosingText(const pc::Machine& pc, bool utf8) {
 }
 
 std::vector<std::string> SizeNotice(std::string_view program, int min_cols, int min_rows, int cols, int rows) {
-  return {
+  const std::string paragraphs[] = {
       std::string(program) + " needs a terminal of at least " + std::to_string(min_cols) + "x" +
           std::to_string(min_rows) + ";",
       "this one is " + std::to_string(cols) + "x" + std::to_string(rows) + ". Make it larger to go on.",
       "Keys typed meanwhile are ignored.",
       "Ctrl+C leaves without saving.",
   };
+  std::vector<std::string> lines;
+  for (const std::string& paragraph : paragraphs) {
+    for (std::string& line : WrapWords(paragraph, cols)) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::vector<std::string> WrapWords(std::string_view text, int width) {
+  const size_t room = static_cast<size_t>(std::max(width, 1));
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(at, end - at);
+    at = end;
+    if (!line.empty() && line.size() + 1 + word.size() > room) lines.push_back(std::exchange(line, {}));
+    if (!line.empty()) line += ' ';
+    // A word wider than the line is cut where the line ends.
+    while (line.size() + word.size() > room) {
+      const size_t fits = room - line.size();
+      line.append(word.substr(0, fits));
+      lines.push_back(std::exchange(line, {}));
+      word.remove_prefix(fits);
+    }
+    line.append(word);
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(std::move(line));
+  return lines;
 }
 
 std::string StripPadding(std::string_view capability) {

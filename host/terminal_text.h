@@ -25,8 +25,13 @@ AsciiGlyph AsciiGlyphFor(uint8_t code);
 std::string ClosingText(const pc::Machine& pc, bool utf8 = true);
 
 // What the terminal shows while it is smaller than `min_cols` x `min_rows`:
-// a few short lines, the way to leave among them.
+// a few short lines, the way to leave among them, wrapped by words to the
+// terminal's `cols`.
 std::vector<std::string> SizeNotice(std::string_view program, int min_cols, int min_rows, int cols, int rows);
+
+// `text` (ASCII) in lines of at most `width` characters, broken between
+// words; a word longer than a line is cut. Blanks between words are one.
+std::vector<std::string> WrapWords(std::string_view text, int width);
 
 // The exit code of a run left from the size notice with Ctrl+C.
 inline constexpr int kLeftAtNoticeExitCode = 130;

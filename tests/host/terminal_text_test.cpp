@@ -53,6 +53,37 @@ TEST(TerminalTextTest, ClosingTextJoinsALineTheScreenWrapped) {
   EXPECT_EQ(ClosingText(pc), "│" + std::string(78, ' ') + "│\n│ x\n");
 }
 
+// The size notice fits the terminal it is shown on: at 40 columns every
+// line is whole words within the width, nothing lost.
+TEST(TerminalTextTest, TheSizeNoticeWrapsByWordsToTheWidth) {
+  const std::vector<std::string> wide = SizeNotice("rorerovi", 80, 24, 79, 24);
+  ASSERT_EQ(wide.size(), 4u);
+  EXPECT_EQ(wide[0], "rorerovi needs a terminal of at least 80x24;");
+
+  const std::vector<std::string> narrow = SizeNotice("rorerovi", 80, 24, 40, 12);
+  const std::vector<std::string> expected{
+      "rorerovi needs a terminal of at least", "80x24;", "this one is 40x12. Make it larger to go", "on.",
+      "Keys typed meanwhile are ignored.",     "Ctrl+C leaves without saving."};
+  EXPECT_EQ(narrow, expected);
+}
+
+TEST(TerminalTextTest, WrapWordsBreaksBetweenWordsAndCutsOnlyLongOnes) {
+  struct Case {
+    std::string text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"one two three", 7, {"one two", "three"}},
+      {"one two three", 13, {"one two three"}},
+      {"abcdefghij xy", 4, {"abcd", "efgh", "ij", "xy"}},
+      {"  a   b  ", 3, {"a b"}},
+      {"", 10, {""}},
+      {"ab", 0, {"a", "b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrapWords(c.text, c.width), c.lines) << c.text << " at " << c.width;
+}
+
 TEST(TerminalTextTest, ClosingTextFollowsTheActiveScreen) {
   ScriptedHost host;
   pc::Profile mda;

@@ -290,6 +290,66 @@ TEST_F(TerminalTest, ASmallTerminalGetsANoticeAndResizingRedraws) {
   EXPECT_EQ(s.Text(rc_row, 1, 5), "rc=0 ");
 }
 
+// At 40x12 the notice is wrapped by words, every word of it on the screen.
+TEST_F(TerminalTest, TheSizeNoticeAt40x12IsWhole) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+  tmux.Resize(40, 12);
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the notice", [](const PaneScreen& p) {
+    return p.Text(1, 1, 40) == "rorerovi needs a terminal of at least   ";
+  }, &s));
+  const std::vector<std::string> rows{"80x24;", "this one is 40x12. Make it larger to go", "on.",
+                                      "Keys typed meanwhile are ignored.", "Ctrl+C leaves without saving."};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int row = static_cast<int>(i) + 2;
+    EXPECT_EQ(s.Text(row, 1, static_cast<int>(rows[i].size())), rows[i]) << s.Dump();
+  }
+  tmux.Resize(80, 25);
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form again", ShowsForm, &s));
+  tmux.Send({"End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+}
+
+// Made larger while the form shows and then left: the shell's screen holds
+// its own lines and the closing line, no row of the form.
+TEST_F(TerminalTest, NoFormRowIsLeftAfterAResizeAndLeaving) {
+  struct Case {
+    int cols, rows, to_cols, to_rows;
+  };
+  for (const Case& c : {Case{80, 24, 120, 40}, Case{80, 25, 132, 43}}) {
+    SCOPED_TRACE(std::to_string(c.to_cols) + "x" + std::to_string(c.to_rows));
+    TempDir dir;
+    LinkProgram(dir);
+    TmuxSession tmux(dir.path(), ProgramEnv(), {"/bin/sh"}, c.cols, c.rows);
+    ASSERT_TRUE(tmux.started());
+    PaneScreen s;
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+    tmux.Send({"echo before"}, true);
+    tmux.Send({"Enter"});
+    ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+    tmux.Resize(c.to_cols, c.to_rows);
+    const int left = (c.to_cols - 80) / 2 + 1;
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form centred", [left](const PaneScreen& p) {
+      for (int top = 1; top <= p.rows(); ++top) {
+        if (ShowsFormAt(p, left, top)) return true;
+      }
+      return false;
+    }, &s));
+    tmux.Send({"End"});
+    int rc_row = 0;
+    ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+    EXPECT_EQ(RowStartingWith(s, "before"), 2) << s.Dump();
+    EXPECT_EQ(RowStartingWith(s, "Configuration not saved...."), rc_row - 1) << s.Dump();
+    for (int row = 1; row <= s.rows(); ++row) {
+      EXPECT_EQ(s.Find(row, "│"), 0) << "row " << row << ":\n" << s.Dump();
+      EXPECT_EQ(s.Find(row, "Editor Name"), 0) << "row " << row << ":\n" << s.Dump();
+    }
+  }
+}
+
 // Typed blind behind the notice, an edit and a save reach nothing: neither
 // then nor once the terminal is large enough; leaving from the notice saves
 // nothing either.
