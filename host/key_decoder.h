@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/charset.h"
 #include "pc/key_codes.h"
 
 namespace rore::host {
@@ -48,13 +49,16 @@ bool UsableKeyString(std::string_view bytes);
 // "Esc O" are Alt+[ and Alt+O, anything else incomplete is dropped.
 // `terminal_keys` (usable ones only) come before all that: the longest that
 // starts `bytes` is the key, and a prefix of one waits for the rest.
-DecodedKey DecodeKey(std::string_view bytes, bool final, std::span<const TerminalKey> terminal_keys = {});
+// `charset` (null: UTF-8) is the locale's: in a single-byte set, a byte from
+// 80h up is its character, typed as the code page 437 code that shows it.
+DecodedKey DecodeKey(std::string_view bytes, bool final, std::span<const TerminalKey> terminal_keys = {},
+                     const pc::Charset* charset = nullptr);
 
 // Decodes the first bytes of a bracketed paste's text: printable ASCII and the
 // code page 437 characters from 80h up type themselves; line breaks, other
 // control codes and escape sequences are kUnknown, dropped whole; the end of
 // the paste is kPasteEnd. `final` as for DecodeKey.
-DecodedKey DecodePasted(std::string_view bytes, bool final);
+DecodedKey DecodePasted(std::string_view bytes, bool final, const pc::Charset* charset = nullptr);
 
 // The terminal's input as keys, across reads: an incomplete sequence waits for
 // the rest, sequences no key stands for are dropped as they come, and inside
@@ -64,6 +68,8 @@ class KeyStream {
   // The terminal's own key strings, which win over the built-in sequences
   // (vt100's F5 is "Esc O t", a keypad key elsewhere); unusable ones are left out.
   void SetTerminalKeys(std::span<const TerminalKey> keys);
+  // The locale's character set, for typed text (UTF-8 until set).
+  void SetCharset(const pc::Charset& charset) { charset_ = charset; }
   void Add(std::string_view bytes) { pending_.append(bytes); }
   // The next key, or nothing when the bytes left (if any) are an incomplete
   // sequence. `final`: no more bytes are coming for now (the Esc delay has
@@ -82,6 +88,7 @@ class KeyStream {
 
  private:
   std::vector<TerminalKey> terminal_keys_;
+  pc::Charset charset_;
   std::string pending_;
   size_t at_ = 0;  // bytes of pending_ already decided
   bool pasting_ = false;

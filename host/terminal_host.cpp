@@ -1,7 +1,6 @@
 #include "host/terminal_host.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -30,11 +29,6 @@ constexpr uint64_t kForever = UINT64_MAX;
 constexpr pc::key::KeyCode kCtrlC = 0x2E03;  // leaves from the size notice
 constexpr uint8_t kUpArrow = 0x18;    // code page 437 glyphs that mark hidden rows
 constexpr uint8_t kDownArrow = 0x19;
-
-bool LocaleIsUtf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
 
 // Whether the terminal takes the sequences TerminalWriter sends, as its
 // terminfo entry says: ECMA-48 cursor moves and SGR colours, and automatic
@@ -108,7 +102,8 @@ TerminalHost::~TerminalHost() {
 bool TerminalHost::Start(std::string& error) {
   // The locale (set by the caller before this) decides: UTF-8 glyphs, or the
   // terminal's line-drawing set and ASCII.
-  utf8_ = LocaleIsUtf8();
+  charset_ = pc::Charset::OfLocale();
+  utf8_ = charset_.utf8();
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
     error = "TERM is not set, so the terminal's type is unknown";
@@ -134,6 +129,7 @@ bool TerminalHost::Start(std::string& error) {
   open_ = true;
   caps_ = ReadTerminalCaps();
   input_.SetTerminalKeys(caps_.keys);
+  input_.SetCharset(charset_);
   cbreak();
   noecho();
   nonl();

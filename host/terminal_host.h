@@ -16,6 +16,7 @@
 #include "host/terminal_signals.h"
 #include "host/terminal_style.h"
 #include "host/terminal_writer.h"
+#include "pc/charset.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 
@@ -116,6 +117,7 @@ class TerminalHost : public pc::Host {
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 
   TerminalCaps caps_;
+  pc::Charset charset_;  // the locale's, for typed text and what is shown
   bool utf8_ = true;
   ColorDepth depth_ = ColorDepth::kNone;
   PairTable pairs_{ColorPlan{}};

@@ -316,5 +316,40 @@ TEST(KeyDecoderTest, APasteWithoutItsEndMarkerEnds) {
   EXPECT_FALSE(flood.pasting());
 }
 
+// Outside UTF-8 a byte from 80h up is a character of the locale's set,
+// typed as the code page 437 code that shows it; one code page 437 lacks, a
+// C1 control, and Alt with such a byte, are dropped.
+TEST(KeyDecoderTest, SingleByteLocalesTypeTheirLettersAsCodePage437) {
+  struct Case {
+    std::string codeset;
+    std::string bytes;
+    DecodedKey key;
+  };
+  const Case cases[] = {
+      {"ISO-8859-1", "\xE9", {Kind::kKey, 0x82, 1}},   // é
+      {"ISO-8859-1", "\xC4x", {Kind::kKey, 0x8E, 1}},  // Ä
+      {"ISO-8859-1", "\xA4", {Kind::kUnknown, 0, 1}},  // ¤
+      {"ISO-8859-1", "\x9B", {Kind::kUnknown, 0, 1}},  // C1
+      {"ISO-8859-15", "\xE9", {Kind::kKey, 0x82, 1}},
+      {"ISO-8859-15", "\xA4", {Kind::kUnknown, 0, 1}},  // €
+      {"ISO-8859-15", "\xDF", {Kind::kKey, 0xE1, 1}},   // ß
+      {"KOI8-R", "\x9C", {Kind::kKey, 0xF8, 1}},        // °
+      {"KOI8-R", "\xC1", {Kind::kUnknown, 0, 1}},       // а
+      {"KOI8-R", "\x1b\x9C", {Kind::kUnknown, 0, 2}},  // Alt+°
+      {"UTF-8", "\xC3\xA9", {Kind::kKey, 0x82, 2}},
+      {"UTF-8", "\xE9", {Kind::kUnknown, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codeset + " " + ::testing::PrintToString(c.bytes));
+    const pc::Charset charset = pc::Charset::Named(c.codeset);
+    EXPECT_EQ(DecodeKey(c.bytes, true, {}, &charset), c.key);
+  }
+  KeyStream stream;
+  stream.SetCharset(pc::Charset::Named("ISO-8859-15"));
+  stream.Add("\x1b[200~\xE9\x1b[201~\xC9");
+  EXPECT_EQ(stream.Next(false), 0x82) << "pasted";
+  EXPECT_EQ(stream.Next(false), 0x90) << "typed";
+}
+
 }  // namespace
 }  // namespace rore::host

@@ -776,6 +776,54 @@ TEST_F(TerminalTest, Vt100sOwnF5OpensThePreview) {
   ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
 }
 
+// Letters typed in a single-byte locale arrive as the code page 437 codes
+// that show them, as in UTF-8; the static program converts with tables of
+// its own. The locales are made here (localedef), where the machine has
+// none of them installed.
+TEST_F(TerminalTest, LettersTypedInEachLocaleAreStoredAsCodePage437) {
+  struct Case {
+    std::string locale, source, charmap;
+    std::string typed;  // bytes in the locale's set
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", "", "", "\xC3\xA9\xC3\x84x", "\x82\x8EX"},  // éÄx
+      {"en_US.ISO-8859-1", "en_US", "ISO-8859-1", "\xE9\xC4x", "\x82\x8EX"},
+      {"en_US.ISO-8859-15", "en_US", "ISO-8859-15", "\xE9\xC4\xDF", "\x82\x8E\xE1"},  // éÄß
+      {"ru_RU.KOI8-R", "ru_RU", "KOI8-R", "\x9C\x9Fx", "\xF8\xF6X"},                    // °÷x
+  };
+  TempDir locales;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    if (!c.source.empty()) {
+      const Outcome made = RunProcess({"/usr/bin/localedef", "-i", c.source, "-f", c.charmap, locales / c.locale});
+      if (!std::filesystem::exists(locales / (c.locale + "/LC_CTYPE")))
+        GTEST_SKIP() << "localedef cannot make " << c.locale << " here: " << made.err;
+    }
+    TempDir dir;
+    LinkProgram(dir);
+    std::ofstream(dir / "TLSET.CFG", std::ios::binary) << Record(kDefaultColors);
+    std::vector<std::string> env = ProgramEnv();
+    env[0] = "LANG=" + c.locale;
+    env[1] = "LC_ALL=" + c.locale;
+    env.push_back("LOCPATH=" + locales.path());
+    TmuxSession tmux(dir.path(), env, {"/bin/sh"});
+    ASSERT_TRUE(tmux.started());
+    ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+    tmux.SendRepeated("Down", 8);  // Editor Name
+    tmux.Send({"Enter"});
+    ASSERT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y}", "38,11"));
+    tmux.SendBytes(c.typed);
+    tmux.Send({"Enter", "End", "Enter"});
+    PaneScreen s;
+    int rc_row = 0;
+    ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+    const std::string saved = ReadFile(dir / "TLSET.CFG");
+    ASSERT_EQ(saved.size(), 138u);
+    EXPECT_EQ(saved.substr(16, 1 + c.stored.size()), static_cast<char>(c.stored.size()) + c.stored);
+  }
+}
+
 // Typed ahead faster than the program takes them, no key is lost: 5,000
 // Downs over the form's 13 fields end on the field the count gives.
 TEST_F(TerminalTest, FiveThousandKeysTypedAtOnceAllArrive) {
