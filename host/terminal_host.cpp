@@ -104,6 +104,7 @@ bool TerminalHost::Start(std::string& error) {
   // terminal's line-drawing set and ASCII.
   charset_ = pc::Charset::OfLocale();
   utf8_ = charset_.utf8();
+  charset_glyphs_ = !utf8_ && charset_.LibraryAgrees();
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
     error = "TERM is not set, so the terminal's type is unknown";
@@ -411,11 +412,13 @@ void TerminalHost::PutGlyph(int y, int x, uint8_t code, unsigned attrs, int fg, 
   }
   wchar_t glyph[2] = {static_cast<wchar_t>(pc::kCp437[code]), L'\0'};
   if (!utf8_) {
-    // No byte above 7Fh: the terminal's line drawing, or the closest ASCII.
+    // The terminal's line drawing, the locale's own character, or the closest ASCII.
     const AsciiGlyph ascii = AsciiGlyphFor(code);
     if (ascii.acs != 0 && caps_.acs[static_cast<unsigned char>(ascii.acs)]) {
       glyph[0] = static_cast<wchar_t>(ascii.acs);
       attrs |= A_ALTCHARSET;
+    } else if (charset_glyphs_ && charset_.TextByteFor(pc::kCp437[code])) {
+      glyph[0] = static_cast<wchar_t>(pc::kCp437[code]);
     } else {
       glyph[0] = static_cast<wchar_t>(ascii.ascii);
     }

@@ -60,6 +60,8 @@ class TerminalHost : public pc::Host {
   void Close();
   // Whether text for the shell may hold UTF-8 (else ASCII only).
   bool utf8() const { return utf8_; }
+  // The locale's charset, for text for the shell.
+  const pc::Charset& charset() const { return charset_; }
 
   void Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) override;
   uint64_t Now() const override;
@@ -119,6 +121,9 @@ class TerminalHost : public pc::Host {
   TerminalCaps caps_;
   pc::Charset charset_;  // the locale's, for typed text and what is shown
   bool utf8_ = true;
+  // Outside UTF-8: glyphs the locale's charset has go to ncurses as
+  // characters, where the C library converts them as the charset says.
+  bool charset_glyphs_ = false;
   ColorDepth depth_ = ColorDepth::kNone;
   PairTable pairs_{ColorPlan{}};
 

@@ -53,7 +53,7 @@ int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Mach
     pc::Machine pc(settings->profile, *terminal);
     outcome = program(pc);
     terminal->Close();
-    closing = ClosingText(pc, terminal->utf8());
+    closing = ClosingText(pc, terminal->charset());
   } catch (const LeftAtSizeNotice& left) {
     outcome = RunOutcome{kLeftAtNoticeExitCode, prefix + left.what()};
   } catch (const std::exception& e) {

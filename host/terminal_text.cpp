@@ -57,6 +57,10 @@ AsciiGlyph AsciiGlyphFor(uint8_t code) {
 }
 
 std::string ClosingText(const pc::Machine& pc, bool utf8) {
+  return ClosingText(pc, utf8 ? pc::Charset() : pc::Charset::Named("ANSI_X3.4-1968"));
+}
+
+std::string ClosingText(const pc::Machine& pc, const pc::Charset& charset) {
   const pc::TextScreen screen = pc.ActiveScreen();
   std::vector<uint8_t> cells(size_t{screen.rows} * screen.columns * 2);
   pc.memory().Read(screen.base, cells);
@@ -67,8 +71,10 @@ std::string ClosingText(const pc::Machine& pc, bool utf8) {
     std::string text;
     for (size_t col = 0; col < screen.columns; ++col) {
       const uint8_t code = code_at(row, col);
-      if (utf8) {
+      if (charset.utf8()) {
         text += pc::Cp437Utf8(code).view();
+      } else if (const std::optional<uint8_t> byte = charset.TextByteFor(pc::kCp437[code])) {
+        text += static_cast<char>(*byte);
       } else {
         text += ClosestAscii(code);
       }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/charset.h"
 #include "pc/machine.h"
 
 namespace rore::host {
@@ -23,6 +24,9 @@ AsciiGlyph AsciiGlyphFor(uint8_t code);
 // UTF-8, or as the closest ASCII when `utf8` is false. Empty when the screen
 // is blank.
 std::string ClosingText(const pc::Machine& pc, bool utf8 = true);
+// The same in the locale's `charset`: a glyph it has as its text, others as
+// the closest ASCII.
+std::string ClosingText(const pc::Machine& pc, const pc::Charset& charset);
 
 // What the terminal shows while it is smaller than `min_cols` x `min_rows`:
 // a few short lines, the way to leave among them, wrapped by words to the

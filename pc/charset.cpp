@@ -3,6 +3,7 @@
 #include <langinfo.h>
 
 #include <cctype>
+#include <climits>
 #include <cwchar>
 
 #include "pc/cp437.h"
@@ -145,6 +146,24 @@ std::optional<std::string> Charset::ToCp437(std::string_view text) const {
   return codes;
 }
 
+std::optional<uint8_t> Charset::TextByteFor(char32_t c) const {
+  const std::optional<uint8_t> byte = ByteFor(c);
+  if (byte && *byte >= 0xA0) return byte;
+  return std::nullopt;
+}
+
+bool Charset::LibraryAgrees() const {
+  if (utf8_) return MB_CUR_MAX > 1;
+  for (size_t i = 0; i < high_.size(); ++i) {
+    if (high_[i] == 0) continue;
+    char out[MB_LEN_MAX];
+    std::mbstate_t state{};
+    if (std::wcrtomb(out, static_cast<wchar_t>(high_[i]), &state) != 1 || static_cast<uint8_t>(out[0]) != 0x80 + i)
+      return false;
+  }
+  return true;
+}
+
 std::optional<std::string> Charset::Show(uint8_t code) const {
   if (code >= 0x20 && code < 0x7F) return std::string(1, static_cast<char>(code));
   const char32_t c = kCp437[code];
@@ -154,7 +173,7 @@ std::optional<std::string> Charset::Show(uint8_t code) const {
     AppendUtf8(out, c);
     return out;
   }
-  if (const std::optional<uint8_t> byte = ByteFor(c)) return std::string(1, static_cast<char>(*byte));
+  if (const std::optional<uint8_t> byte = TextByteFor(c)) return std::string(1, static_cast<char>(*byte));
   return std::nullopt;
 }
 

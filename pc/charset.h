@@ -28,13 +28,17 @@ class Charset {
   char32_t HighChar(uint8_t byte) const { return byte >= 0x80 ? high_[byte - 0x80] : 0; }
   // The byte 80h-FFh that stands for `c` in a single-byte set, if any.
   std::optional<uint8_t> ByteFor(char32_t c) const;
+  // The same for text sent to a terminal: bytes from A0h up only, as
+  // 80h-9Fh are C1 controls to many terminals (KOI8-R's °, ÷ and lines are
+  // there, which then have other ways to show).
+  std::optional<uint8_t> TextByteFor(char32_t c) const;
 
   // `text` in this set as code page 437 codes: printable ASCII as itself,
   // other characters as the code page 437 code with that glyph. Nullopt when
   // a byte is not text of this set or a character has no code.
   std::optional<std::string> ToCp437(std::string_view text) const;
-  // Code page 437 codes as text of this set; a code the set cannot show is
-  // `escape(code)`'s text instead.
+  // Code page 437 codes as text of this set (as Show gives them); a code the
+  // set cannot show is `escape(code)`'s text instead.
   template <typename Escape>
   std::string FromCp437(std::string_view codes, Escape escape) const {
     std::string out;
@@ -48,8 +52,15 @@ class Charset {
     return out;
   }
   // The text of one code page 437 code in this set: printable ASCII as
-  // itself, others where the set has the glyph; nullopt otherwise.
+  // itself, others where the set has the glyph (TextByteFor); nullopt
+  // otherwise.
   std::optional<std::string> Show(uint8_t code) const;
+
+  // Whether the C library, in the current locale, writes each character of
+  // this single-byte set as the byte the table has (a static build may not
+  // be able to load the conversion): where it does not, text handed to it as
+  // wide characters cannot be shown right.
+  bool LibraryAgrees() const;
 
  private:
   bool utf8_ = true;

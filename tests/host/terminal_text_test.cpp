@@ -123,6 +123,17 @@ TEST(TerminalTextTest, EveryGlyphHasAnAsciiStandIn) {
   }
 }
 
+// In a single-byte locale the closing text has the letters the locale has.
+TEST(TerminalTextTest, ClosingTextInTheLocalesCharset) {
+  ScriptedHost host;
+  pc::Machine pc(pc::Profile{}, host);
+  pc::Console console(pc);
+  console.ClrScr();
+  console.Write("\xC4 Caf\x82 \xE1 \xF8");
+  EXPECT_EQ(ClosingText(pc, pc::Charset::Named("ISO-8859-15")), "- Caf\xE9 \xDF \xB0\n");
+  EXPECT_EQ(ClosingText(pc, pc::Charset::Named("KOI8-R")), "- Cafe B o\n");
+}
+
 TEST(TerminalTextTest, ClosingTextInAsciiOutsideUtf8) {
   ScriptedHost host;
   pc::Machine pc(pc::Profile{}, host);

@@ -778,19 +778,22 @@ TEST_F(TerminalTest, Vt100sOwnF5OpensThePreview) {
 
 // Letters typed in a single-byte locale arrive as the code page 437 codes
 // that show them, as in UTF-8; the static program converts with tables of
-// its own. The locales are made here (localedef), where the machine has
-// none of them installed.
+// its own. They show in the locale's charset: checked for ISO-8859-1, which
+// the C library converts even where it cannot load other charsets. The
+// locales are made here (localedef), where the machine has none of them
+// installed.
 TEST_F(TerminalTest, LettersTypedInEachLocaleAreStoredAsCodePage437) {
   struct Case {
     std::string locale, source, charmap;
     std::string typed;  // bytes in the locale's set
     std::string stored;
+    std::string shown;  // sent to the terminal for the letters, where checked
   };
   const Case cases[] = {
-      {"C.UTF-8", "", "", "\xC3\xA9\xC3\x84x", "\x82\x8EX"},  // éÄx
-      {"en_US.ISO-8859-1", "en_US", "ISO-8859-1", "\xE9\xC4x", "\x82\x8EX"},
-      {"en_US.ISO-8859-15", "en_US", "ISO-8859-15", "\xE9\xC4\xDF", "\x82\x8E\xE1"},  // éÄß
-      {"ru_RU.KOI8-R", "ru_RU", "KOI8-R", "\x9C\x9Fx", "\xF8\xF6X"},                    // °÷x
+      {"C.UTF-8", "", "", "\xC3\xA9\xC3\x84x", "\x82\x8EX", "\xC3\xA9"},  // éÄx
+      {"en_US.ISO-8859-1", "en_US", "ISO-8859-1", "\xE9\xC4x", "\x82\x8EX", "\xE9"},
+      {"en_US.ISO-8859-15", "en_US", "ISO-8859-15", "\xE9\xC4\xDF", "\x82\x8E\xE1", ""},  // éÄß
+      {"ru_RU.KOI8-R", "ru_RU", "KOI8-R", "\x9C\x9Fx", "\xF8\xF6X", ""},                    // °÷x
   };
   TempDir locales;
   for (const Case& c : cases) {
@@ -813,7 +816,16 @@ TEST_F(TerminalTest, LettersTypedInEachLocaleAreStoredAsCodePage437) {
     tmux.SendRepeated("Down", 8);  // Editor Name
     tmux.Send({"Enter"});
     ASSERT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y}", "38,11"));
+    tmux.PipeOutput(dir / "raw.out");
     tmux.SendBytes(c.typed);
+    if (!c.shown.empty()) {
+      bool shown = false;
+      for (int i = 0; i < 500 && !shown; ++i) {
+        shown = ReadFile(dir / "raw.out").find(c.shown) != std::string::npos;
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling, bounded above
+      }
+      EXPECT_TRUE(shown) << ::testing::PrintToString(ReadFile(dir / "raw.out"));
+    }
     tmux.Send({"Enter", "End", "Enter"});
     PaneScreen s;
     int rc_row = 0;

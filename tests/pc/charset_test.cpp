@@ -50,7 +50,7 @@ TEST(CharsetTest, TextConvertsToAndFromCodePage437) {
       {"UTF-8", "\xC3\x89" "1", "\x90" "1"},       // É1
       {"ISO-8859-1", "\xC9" "1\xE4", "\x90" "1\x84"},
       {"ISO-8859-15", "\xE9\xDF", "\x82\xE1"},      // éß
-      {"KOI8-R", "\x9C\x80", "\xF8\xC4"},           // °─
+      {"KOI8-R", "\xA0\xA1", "\xCD\xBA"},           // ═║
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codeset);
@@ -62,6 +62,9 @@ TEST(CharsetTest, TextConvertsToAndFromCodePage437) {
   EXPECT_EQ(Charset::Named("KOI8-R").ToCp437("\xC1"), std::nullopt) << "nor Cyrillic";
   EXPECT_EQ(Charset::Named("UTF-8").ToCp437("\xC3"), std::nullopt) << "a cut character";
   EXPECT_EQ(Charset::Named("KOI8-R").FromCp437("\x82" "a", hex), "\\x82a") << "é is not in KOI8-R";
+  // KOI8-R's ° is typed as 9Ch, which is not sent: many terminals take it as a C1 control.
+  EXPECT_EQ(Charset::Named("KOI8-R").ToCp437("\x9C"), "\xF8");
+  EXPECT_EQ(Charset::Named("KOI8-R").FromCp437("\xF8", hex), "\\xF8");
   EXPECT_EQ(Charset::Named("ISO-8859-1").FromCp437(std::string("\x00\xFF", 2), hex), "\\x00\\xFF");
 }
 
