@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cwchar>
@@ -104,10 +105,8 @@ Charset Charset::Named(std::string_view codeset) {
 Charset Charset::OfLocale() {
   const char* codeset = nl_langinfo(CODESET);
   Charset set = Named(codeset != nullptr ? codeset : "");
-  const std::string name = Normalized(codeset != nullptr ? codeset : "");
-  const bool known = set.utf8_ || name == "ISO88591" || name == "LATIN1" || name == "ISO885915" ||
-                     name == "LATIN9" || name == "KOI8R";
-  if (known || MB_CUR_MAX != 1) return set;
+  const bool tabled = std::any_of(set.high_.begin(), set.high_.end(), [](char32_t c) { return c != 0; });
+  if (set.utf8_ || tabled || MB_CUR_MAX != 1) return set;
   // Another single-byte set: the C library's conversion of each byte, where
   // it has one (a static build may have none, leaving ASCII alone).
   for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
