@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1010,16 +1012,24 @@ TEST_F(TerminalTest, SuspendAndResumeInBashKeepTheShellsLines) {
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
 }
 
-// Whether process `pid` has ended (gone, or a zombie its shell has not reaped
-// yet) within a few seconds of polling.
-bool Ended(pid_t pid) {
+// How process `pid` ended, polled for a few seconds: its wait status while
+// it is a zombie its shell has not reaped (/proc's exit_code, the 52nd
+// field), -1 once it is gone, nullopt while it has not ended.
+std::optional<int> EndStatus(pid_t pid) {
   for (int i = 0; i < 500; ++i) {
     const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty()) return -1;
     const size_t paren = stat.rfind(')');
-    if (stat.empty() || (paren != std::string::npos && stat.compare(paren, 4, ") Z ") == 0)) return true;
+    if (paren != std::string::npos && stat.compare(paren, 4, ") Z ") == 0) {
+      std::istringstream fields(stat.substr(paren + 2));  // from the 3rd field, the state
+      std::string field;
+      for (int n = 3; n <= 52 && fields >> field; ++n) {
+      }
+      return fields ? std::stoi(field) : -1;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling, bounded above
   }
-  return false;
+  return std::nullopt;
 }
 
 // A job stopped with Ctrl+Z ends on the signals that end it (bash continues
@@ -1029,6 +1039,7 @@ bool Ended(pid_t pid) {
 struct StoppedJobCase {
   std::string name;
   std::string command;
+  int signal;
   std::string report;
 };
 void PrintTo(const StoppedJobCase& c, std::ostream* os) { *os << c.name; }
@@ -1049,19 +1060,27 @@ TEST_P(TerminalStoppedJobTest, AStoppedJobEndsOnItsSignal) {
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the job stopped", [](const PaneScreen& p) { return RowStartingWith(p, "[1]+  Stopped") != 0; }, &s));
   tmux.Send({GetParam().command}, true);
   tmux.Send({"Enter"});
-  EXPECT_TRUE(Ended(pid));
-  tmux.Send({"jobs; echo listed"}, true);
-  tmux.Send({"Enter"});
-  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the jobs", [](const PaneScreen& p) { return RowStartingWith(p, "listed") != 0; }, &s));
-  EXPECT_NE(RowStartingWith(s, "[1]+  " + GetParam().report), 0) << s.Dump();
+  const std::optional<int> status = EndStatus(pid);
+  ASSERT_TRUE(status) << "still there: " << ReadFile("/proc/" + std::to_string(pid) + "/status");
+  if (*status >= 0) {
+    // Not reaped yet (bash may even miss it, with any stopped job it kills).
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam().signal) << *status;
+  } else {
+    tmux.Send({"jobs; echo listed"}, true);
+    tmux.Send({"Enter"});
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the jobs", [](const PaneScreen& p) { return RowStartingWith(p, "listed") != 0; }, &s));
+    EXPECT_EQ(s.Find(RowStartingWith(s, "listed") - 1, "Stopped"), 0) << s.Dump();
+    EXPECT_NE(RowStartingWith(s, "[1]+  " + GetParam().report), 0) << s.Dump();
+  }
   EXPECT_EQ(tmux.Format("#{alternate_on},#{cursor_flag}"), "0,1");
   kill(pid, SIGKILL);  // should the test have failed
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalStoppedJobTest,
-                         ::testing::Values(StoppedJobCase{"TERM", "kill %1", "Terminated"},
-                                           StoppedJobCase{"HUP", "kill -s HUP %1", "Hangup"},
-                                           StoppedJobCase{"INT", "kill -s INT %1; kill -s CONT %1", "Interrupt"}),
+                         ::testing::Values(StoppedJobCase{"TERM", "kill %1", SIGTERM, "Terminated"},
+                                           StoppedJobCase{"HUP", "kill -s HUP %1", SIGHUP, "Hangup"},
+                                           StoppedJobCase{"INT", "kill -s INT %1; kill -s CONT %1", SIGINT,
+                                                          "Interrupt"}),
                          [](const ::testing::TestParamInfo<StoppedJobCase>& info) { return info.param.name; });
 
 // Started as the pane's own command, nothing could resume a stopped program:
