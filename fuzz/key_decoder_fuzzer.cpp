@@ -7,7 +7,9 @@
 // made while more bytes could come is the same once none can; decoding the
 // whole input key by key ends, and gives the same keys whether the bytes
 // arrive at once or byte by byte; so does the key stream, bracketed pastes
-// and all, and inside a paste it gives printable characters only.
+// and all, and inside a paste it gives printable characters only. The first
+// byte chooses what the terminal adds: nothing (UTF-8), vt100's terminfo key
+// strings with ISO-8859-15, or the Linux console's with KOI8-R.
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -18,19 +20,40 @@
 
 #include "fuzz/rig.h"
 #include "host/key_decoder.h"
+#include "pc/charset.h"
 
 using namespace rore;
 using Kind = host::DecodedKey::Kind;
 
 namespace {
 
+// What the terminal adds to the built-in decoding.
+struct Terminal {
+  std::vector<host::TerminalKey> keys;
+  pc::Charset charset;
+};
+
+Terminal ChooseTerminal(uint8_t choice) {
+  switch (choice % 3) {
+    case 1:
+      return {{{"\x1bOP", 0x3B00}, {"\x1bOt", 0x3F00}, {"\x1bOw", 0x4300}, {"\x1bOx", 0x4400}, {"\x08", 0x0E08},
+               {"\x1bOA", 0x48E0}},
+              pc::Charset::Named("ISO-8859-15")};
+    case 2:
+      return {{{"\x1b[[A", 0x3B00}, {"\x1b[[E", 0x3F00}, {"\x1b[1~", 0x47E0}, {"\x1b[4~", 0x4FE0}, {"\x7f", 0x0E08},
+               {"\x1b\x09", 0x0F00}},
+              pc::Charset::Named("KOI8-R")};
+    default: return {};
+  }
+}
+
 // Decodes a whole buffer as the host does: keys while they are decided, the
 // rest as final once the Esc delay has passed.
-std::vector<host::DecodedKey> DecodeAll(std::string_view bytes) {
+std::vector<host::DecodedKey> DecodeAll(std::string_view bytes, const Terminal& t) {
   std::vector<host::DecodedKey> keys;
   while (!bytes.empty()) {
-    host::DecodedKey k = host::DecodeKey(bytes, false);
-    if (k.kind == Kind::kIncomplete) k = host::DecodeKey(bytes, true);
+    host::DecodedKey k = host::DecodeKey(bytes, false, t.keys, &t.charset);
+    if (k.kind == Kind::kIncomplete) k = host::DecodeKey(bytes, true, t.keys, &t.charset);
     FUZZ_CHECK(k.kind != Kind::kIncomplete);
     FUZZ_CHECK(k.length >= 1 && k.length <= bytes.size());
     keys.push_back(k);
@@ -42,18 +65,19 @@ std::vector<host::DecodedKey> DecodeAll(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  if (bytes.empty()) return 0;
+  if (size < 2) return 0;
+  const Terminal t = ChooseTerminal(data[0]);
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  const host::DecodedKey final_key = host::DecodeKey(bytes, true);
+  const host::DecodedKey final_key = host::DecodeKey(bytes, true, t.keys, &t.charset);
   FUZZ_CHECK(final_key.kind != Kind::kIncomplete);
   FUZZ_CHECK(final_key.length >= 1 && final_key.length <= bytes.size());
   if (final_key.kind == Kind::kUnknown) FUZZ_CHECK(final_key.key == 0);
 
-  const host::DecodedKey open_key = host::DecodeKey(bytes, false);
+  const host::DecodedKey open_key = host::DecodeKey(bytes, false, t.keys, &t.charset);
   if (open_key.kind != Kind::kIncomplete) FUZZ_CHECK(open_key == final_key);
 
-  const std::vector<host::DecodedKey> at_once = DecodeAll(bytes);
+  const std::vector<host::DecodedKey> at_once = DecodeAll(bytes, t);
 
   // Byte by byte: a decided key is taken at once, an incomplete one waits for
   // the next byte; at the end the rest is decided as final.
@@ -63,18 +87,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pending.push_back(c);
     for (;;) {
       if (pending.empty()) break;
-      const host::DecodedKey k = host::DecodeKey(pending, false);
+      const host::DecodedKey k = host::DecodeKey(pending, false, t.keys, &t.charset);
       if (k.kind == Kind::kIncomplete) break;
       FUZZ_CHECK(k.length >= 1 && k.length <= pending.size());
       trickled.push_back(k);
       pending.erase(0, k.length);
     }
   }
-  for (const auto& k : DecodeAll(pending)) trickled.push_back(k);
+  for (const auto& k : DecodeAll(pending, t)) trickled.push_back(k);
   FUZZ_CHECK(trickled == at_once);
 
-  const auto stream_keys = [&bytes](size_t piece) {
+  const auto stream_keys = [&bytes, &t](size_t piece) {
     host::KeyStream stream;
+    stream.SetTerminalKeys(t.keys);
+    stream.SetCharset(t.charset);
     std::vector<std::pair<pc::key::KeyCode, bool>> keys;  // with whether it was pasted
     for (size_t at = 0; at < bytes.size(); at += piece) {
       stream.Add(bytes.substr(at, piece));

@@ -323,13 +323,27 @@ void WindowSeeds(const Seeds& out) {
   ops("past-the-screen", kMcga, 0x8000, {0, 70, 20, 200, 254, 0, 0, 0, 0, 0, 2, 2});
 }
 
+// Key bytes after a byte that chooses the terminal: 0 UTF-8 alone, 1 vt100's
+// key strings with ISO-8859-15, 2 the Linux console's with KOI8-R.
 void KeyDecoderSeeds(const Seeds& out) {
   const std::pair<const char*, std::string_view> seeds[] = {
-      {"up", "\x1b[A"},        {"f1-ss3", "\x1bOP"},       {"ctrl-right", "\x1b[1;5C"},
-      {"f5", "\x1b[15~"},      {"e-acute", "\xc3\xa9"},    {"letters", "abc"},
-      {"alt-x", "\x1bx"},      {"backspace", "\x7f"},      {"lone-esc", "\x1b"},
-      {"linux-f1", "\x1b[[A"}, {"shift-tab", "\x1b[Z"},    {"enter-tab", "\r\t"},
-      {"box-drawing", "\xe2\x94\x80"},                     {"home-rxvt", "\x1b[7~"},
+      {"up", std::string_view("\x00\x1b[A", 4)},
+      {"f1-ss3", std::string_view("\x00\x1bOP", 4)},
+      {"ctrl-right", std::string_view("\x00\x1b[1;5C", 7)},
+      {"f5", std::string_view("\x00\x1b[15~", 6)},
+      {"e-acute", std::string_view("\x00\xc3\xa9", 3)},
+      {"letters", std::string_view("\x00" "abc", 4)},
+      {"alt-x", std::string_view("\x00\x1bx", 3)},
+      {"backspace", std::string_view("\x00\x7f", 2)},
+      {"lone-esc", std::string_view("\x00\x1b", 2)},
+      {"linux-f1", std::string_view("\x00\x1b[[A", 5)},
+      {"shift-tab", std::string_view("\x00\x1b[Z", 4)},
+      {"enter-tab", std::string_view("\x00\r\t", 3)},
+      {"box-drawing", std::string_view("\x00\xe2\x94\x80", 4)},
+      {"home-rxvt", std::string_view("\x00\x1b[7~", 5)},
+      {"paste-unended", std::string_view("\x00\x1b[200~ab\r", 9)},
+      {"vt100-f5-latin9", std::string_view("\x01\x1bOt\xe9\xa4", 6)},
+      {"linux-koi8", std::string_view("\x02\x1b[[E\x9c\xc1\x1b\x09", 9)},
   };
   for (const auto& [name, bytes] : seeds) {
     out.Write("key_decoder", name, Bytes(bytes.begin(), bytes.end()));

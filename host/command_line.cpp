@@ -198,6 +198,18 @@ std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* soun
   return settings;
 }
 
+uint64_t EscDelayMs(const char* value) {
+  if (value == nullptr) return kDefaultEscDelayMs;
+  const std::string_view text(value);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return kDefaultEscDelayMs;
+  uint64_t ms = 0;
+  for (char c : text) {
+    ms = ms * 10 + static_cast<uint64_t>(c - '0');
+    if (ms > kMaxEscDelayMs) return kMaxEscDelayMs;
+  }
+  return ms;
+}
+
 std::string CheckTerminalSize(const char* columns, const char* lines) {
   // Larger than any screen shows, and the size at which the screen buffers
   // would take hundreds of megabytes.
@@ -330,6 +342,7 @@ std::string HelpText() {
          "  RORE_SOUND    off: no terminal bell (or speaker, in the window) for the tones\n"
          "  RORE_HOST     window: show the PC in a window, as with --window\n"
          "  RORE_PHOSPHOR green or amber: the window's monochrome monitor\n"
+         "  ESCDELAY      milliseconds a key's sequence may take after its Esc (50)\n"
          "  PATH          the directories searched for TLSET.CFG\n";
 }
 

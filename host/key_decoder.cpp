@@ -286,12 +286,57 @@ DecodedKey DecodeUtf8(std::string_view bytes, size_t at, bool final) {
   return Key(static_cast<KeyCode>(code), length);
 }
 
+// The longest of the terminal's key strings that starts `bytes`; Incomplete
+// while `bytes` may still grow into a longer one; nullopt for neither.
+std::optional<DecodedKey> DecodeTerminalKey(std::string_view bytes, bool final,
+                                            std::span<const TerminalKey> keys) {
+  const TerminalKey* best = nullptr;
+  bool longer = false;
+  for (const TerminalKey& key : keys) {
+    const std::string_view string = key.bytes;
+    if (string.size() <= bytes.size()) {
+      if (bytes.starts_with(string) && (best == nullptr || string.size() > best->bytes.size())) best = &key;
+    } else if (string.starts_with(bytes)) {
+      longer = true;
+    }
+  }
+  if (longer && !final) return Incomplete();
+  if (best != nullptr) return Key(best->key, best->bytes.size());
+  return std::nullopt;
+}
+
+// A byte from 80h up in a single-byte set: the code page 437 code of its
+// character, if any. `at` is 1 after an Esc (Alt with it, which the PC
+// cannot type).
+DecodedKey DecodeHighByte(std::string_view bytes, size_t at, const pc::Charset& charset) {
+  const char32_t c = charset.HighChar(static_cast<uint8_t>(bytes[at]));
+  const int code = c != 0 ? pc::Cp437FromUnicode(c) : -1;
+  if (at > 0 || code < 0) return Unknown(at + 1);
+  return Key(static_cast<KeyCode>(code), 1);
+}
+
+// Text from 80h up: UTF-8, or a byte of the locale's single-byte set.
+DecodedKey DecodeHigh(std::string_view bytes, size_t at, bool final, const pc::Charset* charset) {
+  if (charset != nullptr && !charset->utf8()) return DecodeHighByte(bytes, at, *charset);
+  return DecodeUtf8(bytes, at, final);
+}
+
 }  // namespace
 
-DecodedKey DecodeKey(std::string_view bytes, bool final) {
-  if (bytes.empty()) return Incomplete();
+bool UsableKeyString(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > kMaxSequence) return false;
   const uint8_t first = static_cast<uint8_t>(bytes[0]);
-  if (first >= 0x80) return DecodeUtf8(bytes, 0, final);
+  if (first == kEscByte) return bytes.size() >= 2;
+  if (first < kFirstPrintable || first == kDelByte) return bytes.size() == 1;
+  return first >= 0x80 && first <= 0x9F;
+}
+
+DecodedKey DecodeKey(std::string_view bytes, bool final, std::span<const TerminalKey> terminal_keys,
+                     const pc::Charset* charset) {
+  if (bytes.empty()) return Incomplete();
+  if (std::optional<DecodedKey> key = DecodeTerminalKey(bytes, final, terminal_keys)) return *key;
+  const uint8_t first = static_cast<uint8_t>(bytes[0]);
+  if (first >= 0x80) return DecodeHigh(bytes, 0, final, charset);
   if (first != kEscByte) {
     if (first >= 0x20 && first < 0x7F) return Key(PrintableKey(bytes[0]), 1);
     if (std::optional<KeyCode> key = ControlKey(first)) return Key(*key, 1);
@@ -312,12 +357,12 @@ DecodedKey DecodeKey(std::string_view bytes, bool final) {
   if (second == kEscByte) return Key(pc::key::kEsc, 1);
   const uint8_t next = static_cast<uint8_t>(second);
   if (next >= 0x20 && next < 0x7F) return Key(AltPrintableKey(second), 2);
-  if (next >= 0x80) return DecodeUtf8(bytes, 1, final);
+  if (next >= 0x80) return DecodeHigh(bytes, 1, final, charset);
   if (std::optional<KeyCode> key = AltControlKey(next)) return Key(*key, 2);
   return Unknown(2);
 }
 
-DecodedKey DecodePasted(std::string_view bytes, bool final) {
+DecodedKey DecodePasted(std::string_view bytes, bool final, const pc::Charset* charset) {
   if (bytes.empty()) return Incomplete();
   const uint8_t first = static_cast<uint8_t>(bytes[0]);
   if (first == kEscByte) {
@@ -329,11 +374,18 @@ DecodedKey DecodePasted(std::string_view bytes, bool final) {
   }
   if (first < kFirstPrintable || first == kDelByte) return Unknown(1);
   if (first < 0x80) return Key(PrintableKey(bytes[0]), 1);
-  const DecodedKey character = DecodeUtf8(bytes, 0, final);
+  const DecodedKey character = DecodeHigh(bytes, 0, final, charset);
   // The glyphs of the control codes would arrive as Ctrl keys.
   if (character.kind == Kind::kKey && (character.key < kFirstPrintable || character.key == kDelByte))
     return Unknown(character.length);
   return character;
+}
+
+void KeyStream::SetTerminalKeys(std::span<const TerminalKey> keys) {
+  terminal_keys_.clear();
+  for (const TerminalKey& key : keys) {
+    if (UsableKeyString(key.bytes)) terminal_keys_.push_back(key);
+  }
 }
 
 std::optional<KeyCode> KeyStream::Next(bool final) {
@@ -344,16 +396,24 @@ std::optional<KeyCode> KeyStream::Next(bool final) {
       return std::nullopt;
     }
     const std::string_view rest = std::string_view(pending_).substr(at_);
-    const DecodedKey decoded = pasting_ ? DecodePasted(rest, final) : DecodeKey(rest, final);
+    const DecodedKey decoded = pasting_ ? DecodePasted(rest, final, &charset_) : DecodeKey(rest, final, terminal_keys_, &charset_);
     if (decoded.kind == Kind::kIncomplete) {
       pending_.erase(0, at_);
       at_ = 0;
       return std::nullopt;
     }
-    at_ += std::max<size_t>(decoded.length, 1);
+    const size_t length = std::max<size_t>(decoded.length, 1);
+    at_ += length;
+    if (pasting_) {
+      pasted_ += length;
+      if (pasted_ > kMaxPasteBytes) pasting_ = false;
+    }
     switch (decoded.kind) {
       case Kind::kKey: return decoded.key;
-      case Kind::kPasteStart: pasting_ = true; break;
+      case Kind::kPasteStart:
+        pasting_ = true;
+        pasted_ = 0;
+        break;
       case Kind::kPasteEnd: pasting_ = false; break;
       default: break;  // dropped
     }

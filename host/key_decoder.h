@@ -1,9 +1,12 @@
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "pc/charset.h"
 #include "pc/key_codes.h"
 
 namespace rore::host {
@@ -24,6 +27,18 @@ struct DecodedKey {
   friend bool operator==(const DecodedKey&, const DecodedKey&) = default;
 };
 
+// A key string of the terminal's terminfo entry (kf5, kcuu1 ...) and the key
+// it stands for.
+struct TerminalKey {
+  std::string bytes;
+  pc::key::KeyCode key = 0;
+};
+
+// Whether a terminfo key string can be told from typed text: an escape
+// sequence, a single control character (kbs's ^H) or one starting with an
+// 8-bit control (CSI as 9Bh), no longer than an escape sequence may be.
+bool UsableKeyString(std::string_view bytes);
+
 // Decodes the first key of `bytes` (not empty) into the KeyCode the enhanced
 // BIOS service returns for it: escape sequences of xterm, VT220, rxvt and the
 // Linux console for the function, arrow and editing keys (with Shift, Ctrl and
@@ -32,19 +47,29 @@ struct DecodedKey {
 // code. `final`: no more bytes are coming for now (the Esc delay has passed),
 // so a prefix is decided as it stands: a lone Esc is the Esc key, "Esc [" and
 // "Esc O" are Alt+[ and Alt+O, anything else incomplete is dropped.
-DecodedKey DecodeKey(std::string_view bytes, bool final);
+// `terminal_keys` (usable ones only) come before all that: the longest that
+// starts `bytes` is the key, and a prefix of one waits for the rest.
+// `charset` (null: UTF-8) is the locale's: in a single-byte set, a byte from
+// 80h up is its character, typed as the code page 437 code that shows it.
+DecodedKey DecodeKey(std::string_view bytes, bool final, std::span<const TerminalKey> terminal_keys = {},
+                     const pc::Charset* charset = nullptr);
 
 // Decodes the first bytes of a bracketed paste's text: printable ASCII and the
 // code page 437 characters from 80h up type themselves; line breaks, other
 // control codes and escape sequences are kUnknown, dropped whole; the end of
 // the paste is kPasteEnd. `final` as for DecodeKey.
-DecodedKey DecodePasted(std::string_view bytes, bool final);
+DecodedKey DecodePasted(std::string_view bytes, bool final, const pc::Charset* charset = nullptr);
 
 // The terminal's input as keys, across reads: an incomplete sequence waits for
 // the rest, sequences no key stands for are dropped as they come, and inside
 // a bracketed paste only the printable text is typed.
 class KeyStream {
  public:
+  // The terminal's own key strings, which win over the built-in sequences
+  // (vt100's F5 is "Esc O t", a keypad key elsewhere); unusable ones are left out.
+  void SetTerminalKeys(std::span<const TerminalKey> keys);
+  // The locale's character set, for typed text (UTF-8 until set).
+  void SetCharset(const pc::Charset& charset) { charset_ = charset; }
   void Add(std::string_view bytes) { pending_.append(bytes); }
   // The next key, or nothing when the bytes left (if any) are an incomplete
   // sequence. `final`: no more bytes are coming for now (the Esc delay has
@@ -53,11 +78,21 @@ class KeyStream {
   // Bytes read but not decided yet.
   size_t pending() const { return pending_.size() - at_; }
   bool pasting() const { return pasting_; }
+  // Ends a paste whose end marker has not come (after a silence): what
+  // follows is typed keys again.
+  void EndPaste() { pasting_ = false; }
+
+  // A paste longer than this ends by itself, as if its end marker had come:
+  // a lost marker cannot swallow every later key.
+  static constexpr size_t kMaxPasteBytes = size_t{1} << 20;
 
  private:
+  std::vector<TerminalKey> terminal_keys_;
+  pc::Charset charset_;
   std::string pending_;
   size_t at_ = 0;  // bytes of pending_ already decided
   bool pasting_ = false;
+  size_t pasted_ = 0;  // bytes of the paste so far
 };
 
 }  // namespace rore::host

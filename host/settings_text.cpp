@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cwchar>
 
+#include "pc/charset.h"
 #include "pc/cp437.h"
 
 #ifndef __STDC_ISO_10646__
@@ -31,8 +32,21 @@ int HexValue(char c) {
 
 bool IsControl(uint8_t code) { return code < 0x20 || code == kDel; }
 
+// A single-byte locale's charset, from tables where it has them: a static
+// build's C library may not convert it. Nullopt in UTF-8 and multibyte
+// locales, which the C library converts.
+std::optional<pc::Charset> SingleByteCharset() {
+  if (MB_CUR_MAX != 1) return std::nullopt;
+  return pc::Charset::OfLocale();
+}
+
 // The character of `code` in the locale's encoding, when the locale has it.
 std::optional<std::string> InLocale(uint8_t code) {
+  if (const std::optional<pc::Charset> charset = SingleByteCharset()) {
+    const std::optional<uint8_t> byte = charset->TextByteFor(pc::kCp437[code]);
+    if (!byte) return std::nullopt;
+    return std::string(1, static_cast<char>(*byte));
+  }
   std::mbstate_t state{};
   char bytes[MB_LEN_MAX];
   const size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(pc::kCp437[code]), &state);
@@ -89,6 +103,7 @@ std::string ShowSettingText(std::string_view codes) {
 }
 
 std::optional<std::string> ReadSettingText(std::string_view text, std::string& error) {
+  const std::optional<pc::Charset> single_byte = SingleByteCharset();
   std::string codes;
   std::mbstate_t state{};
   size_t i = 0;
@@ -110,8 +125,14 @@ std::optional<std::string> ReadSettingText(std::string_view text, std::string& e
       continue;
     }
     wchar_t wc = 0;
-    const size_t n = std::mbrtowc(&wc, text.data() + i, text.size() - i, &state);
-    if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) || n == 0) {
+    size_t n = 1;
+    if (single_byte) {
+      const auto byte = static_cast<uint8_t>(text[i]);
+      wc = static_cast<wchar_t>(byte < 0x80 ? byte : single_byte->HighChar(byte));
+    } else {
+      n = std::mbrtowc(&wc, text.data() + i, text.size() - i, &state);
+    }
+    if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) || n == 0 || wc == 0) {
       error = "the value is not " + LocaleCodeset() + " text (\\xNN writes code NN)";
       return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "host/terminal_caps.h"
 
 #include "host/terminal_text.h"
+#include "pc/key_codes.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -30,6 +31,39 @@ std::string ParameterCapability(const char* name, int param) {
   return bytes != nullptr ? StripPadding(bytes) : std::string();
 }
 
+// The terminfo keys that stand for a key of the PC. Shift does not change
+// the grey keys' codes, so their shifted strings are the same keys.
+struct KeyCapability {
+  const char* name;
+  pc::key::KeyCode key;
+};
+constexpr KeyCapability kKeyCapabilities[] = {
+    {"kf1", pc::key::kF1},         {"kf2", pc::key::kF2},           {"kf3", pc::key::kF3},
+    {"kf4", pc::key::kF4},         {"kf5", pc::key::kF5},           {"kf6", pc::key::kF6},
+    {"kf7", pc::key::kF7},         {"kf8", pc::key::kF8},           {"kf9", pc::key::kF9},
+    {"kf10", pc::key::kF10},       {"kf11", pc::key::kF11},         {"kf12", pc::key::kF12},
+    {"kcuu1", pc::key::kGreyUp},   {"kcud1", pc::key::kGreyDown},   {"kcub1", pc::key::kGreyLeft},
+    {"kcuf1", pc::key::kGreyRight}, {"khome", pc::key::kGreyHome},  {"kend", pc::key::kGreyEnd},
+    {"kich1", pc::key::kGreyIns},  {"kdch1", pc::key::kGreyDel},    {"knp", pc::key::kGreyPgDn},
+    {"kpp", pc::key::kGreyPgUp},   {"kbs", pc::key::kBackspace},    {"kcbt", pc::key::kShiftTab},
+    {"kLFT", pc::key::kGreyLeft},  {"kRIT", pc::key::kGreyRight},   {"kHOM", pc::key::kGreyHome},
+    {"kEND", pc::key::kGreyEnd},   {"kIC", pc::key::kGreyIns},      {"kDC", pc::key::kGreyDel},
+    {"kNXT", pc::key::kGreyPgDn},  {"kPRV", pc::key::kGreyPgUp},
+};
+
+std::vector<TerminalKey> ReadTerminalKeys() {
+  std::vector<TerminalKey> keys;
+  for (const KeyCapability& cap : kKeyCapabilities) {
+    std::string bytes = Capability(cap.name);
+    if (!bytes.empty()) keys.push_back({std::move(bytes), cap.key});
+  }
+  // Entries whose function keys count from F0 have no kf10: their kf0 is the tenth.
+  if (Capability("kf10").empty()) {
+    if (std::string bytes = Capability("kf0"); !bytes.empty()) keys.push_back({std::move(bytes), pc::key::kF10});
+  }
+  return keys;
+}
+
 }  // namespace
 
 TerminalCaps ReadTerminalCaps() {
@@ -39,12 +73,15 @@ TerminalCaps ReadTerminalCaps() {
   caps.clear = Capability("clear");
   caps.reset_attrs = Capability("sgr0");
   caps.show_cursor = Capability("cnorm");
+  caps.hide_cursor = Capability("civis");
+  caps.very_visible = Capability("cvvis");
   caps.block_cursor = ParameterCapability("Ss", kBlinkingBlock);
   caps.line_cursor = ParameterCapability("Ss", kBlinkingUnderline);
   caps.own_cursor = Capability("Se");
   if (caps.own_cursor.empty()) caps.own_cursor = ParameterCapability("Ss", kOwnStyle);
   caps.paste_on = Capability("BE");
   caps.paste_off = Capability("BD");
+  caps.keys = ReadTerminalKeys();
   // acsc pairs each ACS letter with the character that draws it in the
   // terminal's alternate set; one above 7Fh would leave ASCII.
   const std::string acsc = Capability("acsc");

@@ -1,6 +1,9 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
+
+#include "host/key_decoder.h"
 
 namespace rore::host {
 
@@ -11,11 +14,14 @@ struct TerminalCaps {
   std::string clear;         // clear: home the cursor and clear the screen
   std::string reset_attrs;   // sgr0
   std::string show_cursor;   // cnorm
+  std::string hide_cursor;   // civis, empty where the cursor cannot be hidden
+  std::string very_visible;  // cvvis; on some terminals only a style, not a show
   std::string block_cursor;  // Ss 1: a blinking block, empty without cursor styles
   std::string line_cursor;   // Ss 3: a blinking underline
   std::string own_cursor;    // Se (or Ss 0): the terminal's own cursor style
   std::string paste_on;      // BE: bracketed paste
   std::string paste_off;     // BD
+  std::vector<TerminalKey> keys;  // the key strings it sends (kf1, kcuu1, kbs ...), with their PC keys
   std::array<bool, 128> acs{};  // the ACS letters its line-drawing set draws with 7-bit characters
 
   bool alternate_screen() const { return !enter_screen.empty() && !leave_screen.empty(); }

@@ -1,7 +1,6 @@
 #include "host/terminal_host.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -26,16 +25,10 @@
 namespace rore::host {
 namespace {
 
-constexpr size_t kReadChunk = 4096;
 constexpr uint64_t kForever = UINT64_MAX;
 constexpr pc::key::KeyCode kCtrlC = 0x2E03;  // leaves from the size notice
 constexpr uint8_t kUpArrow = 0x18;    // code page 437 glyphs that mark hidden rows
 constexpr uint8_t kDownArrow = 0x19;
-
-bool LocaleIsUtf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
 
 // Whether the terminal takes the sequences TerminalWriter sends, as its
 // terminfo entry says: ECMA-48 cursor moves and SGR colours, and automatic
@@ -109,7 +102,9 @@ TerminalHost::~TerminalHost() {
 bool TerminalHost::Start(std::string& error) {
   // The locale (set by the caller before this) decides: UTF-8 glyphs, or the
   // terminal's line-drawing set and ASCII.
-  utf8_ = LocaleIsUtf8();
+  charset_ = pc::Charset::OfLocale();
+  utf8_ = charset_.utf8();
+  charset_glyphs_ = !utf8_ && charset_.LibraryAgrees();
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
     error = "TERM is not set, so the terminal's type is unknown";
@@ -134,6 +129,8 @@ bool TerminalHost::Start(std::string& error) {
   set_term(screen_);
   open_ = true;
   caps_ = ReadTerminalCaps();
+  input_.SetTerminalKeys(caps_.keys);
+  input_.SetCharset(charset_);
   cbreak();
   noecho();
   nonl();
@@ -177,16 +174,21 @@ bool TerminalHost::Start(std::string& error) {
 
 std::string TerminalHost::ResetSequence() const {
   // Without an alternate screen the program's screen is cleared, so that the
-  // shell goes on from a clean line at the top.
-  return caps_.reset_attrs + caps_.show_cursor + caps_.own_cursor + caps_.paste_off +
-         (caps_.alternate_screen() ? caps_.leave_screen : caps_.clear);
+  // shell goes on from a clean line at the top. The alternate screen is
+  // cleared too before it is left: a terminal resized meanwhile (tmux) may
+  // carry rows of it over into the shell's screen.
+  return caps_.reset_attrs + caps_.show_cursor + caps_.own_cursor + caps_.paste_off + caps_.clear +
+         (caps_.alternate_screen() ? caps_.leave_screen : std::string());
 }
 
 void TerminalHost::Close() {
   if (!open_) return;
   open_ = false;
   // The writer's colours are still in force; ncurses does not know of them.
-  Emit((writer_ ? caps_.reset_attrs : std::string()) + caps_.own_cursor + caps_.paste_off);
+  // The alternate screen is cleared in the default colours before endwin
+  // leaves it, as in ResetSequence.
+  Emit((writer_ || caps_.alternate_screen() ? caps_.reset_attrs : std::string()) + caps_.own_cursor +
+       caps_.paste_off + (caps_.alternate_screen() ? caps_.clear : std::string()));
   endwin();
   if (!caps_.alternate_screen()) Emit(caps_.clear);
   // Exactly the modes found at the start, whatever ncurses made of them.
@@ -222,15 +224,19 @@ void TerminalHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
   Draw(pc);
   if (fed && wants_key) return;
   for (;;) {
-    // While the queue is full the terminal is not read: its driver holds the
-    // rest of the input, and nothing is lost however much is typed ahead.
-    const bool room = keys_.size() < kMaxQueuedKeys;
+    // The terminal is read only while nothing typed waits for the program,
+    // a byte at a time: its driver holds the rest, so nothing is lost
+    // however much is typed ahead, and keys typed after the program's last
+    // one reach the shell.
+    const bool reading = keys_.empty() && (notice_shown_ || pc.keyboard().BufferEmpty());
     uint64_t now = Now();
+    if (!reading) last_read_ = now;  // silences count from when reading resumes
     uint64_t until = deadline;
-    if (room && input_.pending() > 0) until = std::min(until, last_read_ + kEscDelayMs);
+    if (reading && input_.pending() > 0) until = std::min(until, last_read_ + options_.esc_delay_ms);
+    if (reading && input_.pasting()) until = std::min(until, last_read_ + PasteSilenceMs());
     const int timeout =
         until == kForever ? -1 : static_cast<int>(std::min<uint64_t>(until > now ? until - now : 0, INT_MAX));
-    pollfd fds[2] = {{room ? tty_.in_fd : -1, POLLIN, 0}, {guard_->wake_fd(), POLLIN, 0}};
+    pollfd fds[2] = {{reading ? tty_.in_fd : -1, POLLIN, 0}, {guard_->wake_fd(), POLLIN, 0}};
     const int ready = poll(fds, 2, timeout);
     if (ready < 0 && errno != EINTR)
       throw std::runtime_error(std::string("waiting for the terminal failed: ") + std::strerror(errno));
@@ -243,20 +249,23 @@ void TerminalHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
       throw std::runtime_error("the terminal was closed");
     }
     now = Now();
+    const bool quiet = reading && !read;
+    // A paste whose end marker has not come ends after a silence.
+    if (quiet && input_.pasting() && now >= last_read_ + PasteSilenceMs()) input_.EndPaste();
     // An incomplete sequence is decided once the terminal has been quiet for the Esc delay.
-    DecodeInput(room && !read && now >= last_read_ + kEscDelayMs);
+    DecodeInput(quiet && now >= last_read_ + options_.esc_delay_ms);
     if (FeedKeys(pc) && wants_key) return;
     if (now >= deadline) return;
   }
 }
 
 void TerminalHost::ReadInput() {
-  char buffer[kReadChunk];
-  const ssize_t n = read(tty_.in_fd, buffer, sizeof buffer);
+  char byte = 0;
+  const ssize_t n = read(tty_.in_fd, &byte, 1);
   if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
     throw std::runtime_error("the terminal was closed");
   if (n > 0) {
-    input_.Add(std::string_view(buffer, static_cast<size_t>(n)));
+    input_.Add(std::string_view(&byte, 1));
     last_read_ = Now();
   }
 }
@@ -379,9 +388,16 @@ void TerminalHost::Draw(pc::Machine& pc) {
   shown_ = screen;
   window_ = window;
   frame_valid_ = true;
-  if (look != CursorLook::kHidden) wmove(stdscr, window.top + cursor_row - window.first_row, window.left + cursor_col);
-  writer_cursor_row_ = look != CursorLook::kHidden ? window.top + cursor_row - window.first_row : -1;
-  writer_cursor_col_ = look != CursorLook::kHidden ? window.left + cursor_col : -1;
+  if (look != CursorLook::kHidden) {
+    writer_cursor_row_ = window.top + cursor_row - window.first_row;
+    writer_cursor_col_ = window.left + cursor_col;
+  } else if (ParksCursor()) {
+    writer_cursor_row_ = lines - 1;
+    writer_cursor_col_ = cols - 1;
+  } else {
+    writer_cursor_row_ = writer_cursor_col_ = -1;
+  }
+  if (writer_cursor_row_ >= 0) wmove(stdscr, writer_cursor_row_, writer_cursor_col_);
   SetCursorLook(look);
   Present();
 }
@@ -396,11 +412,13 @@ void TerminalHost::PutGlyph(int y, int x, uint8_t code, unsigned attrs, int fg, 
   }
   wchar_t glyph[2] = {static_cast<wchar_t>(pc::kCp437[code]), L'\0'};
   if (!utf8_) {
-    // No byte above 7Fh: the terminal's line drawing, or the closest ASCII.
+    // The terminal's line drawing, the locale's own character, or the closest ASCII.
     const AsciiGlyph ascii = AsciiGlyphFor(code);
     if (ascii.acs != 0 && caps_.acs[static_cast<unsigned char>(ascii.acs)]) {
       glyph[0] = static_cast<wchar_t>(ascii.acs);
       attrs |= A_ALTCHARSET;
+    } else if (charset_glyphs_ && charset_.TextByteFor(pc::kCp437[code])) {
+      glyph[0] = static_cast<wchar_t>(pc::kCp437[code]);
     } else {
       glyph[0] = static_cast<wchar_t>(ascii.ascii);
     }
@@ -457,7 +475,13 @@ void TerminalHost::DrawSizeNotice(const pc::TextScreen& screen) {
     mvwaddnstr(stdscr, static_cast<int>(i), 0, notice[i].c_str(), cols);
   Invalidate();
   SetCursorLook(CursorLook::kHidden);
+  if (ParksCursor()) {
+    // ncurses draws the notice, so it places the cursor this once.
+    leaveok(stdscr, FALSE);
+    wmove(stdscr, lines - 1, cols - 1);
+  }
   Present();
+  if (writer_) leaveok(stdscr, TRUE);
 }
 
 void TerminalHost::SetCursorLook(CursorLook look) {
@@ -469,7 +493,11 @@ void TerminalHost::SetCursorLook(CursorLook look) {
   }
   const std::string& style = look == CursorLook::kBlock ? caps_.block_cursor : caps_.line_cursor;
   if (style.empty()) {
-    curs_set(look == CursorLook::kBlock ? 2 : 1);
+    // Without cursor styles the block is cvvis, which on some terminals
+    // (screen's entries) only makes a shown cursor stand out: cnorm shows it
+    // first. Where there is no cvvis, cnorm's cursor is all there is.
+    curs_set(1);
+    if (look == CursorLook::kBlock && !caps_.very_visible.empty()) curs_set(2);
     return;
   }
   curs_set(1);

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -15,6 +16,7 @@
 #include "host/terminal_signals.h"
 #include "host/terminal_style.h"
 #include "host/terminal_writer.h"
+#include "pc/charset.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 
@@ -26,6 +28,9 @@ namespace rore::host {
 struct TerminalOptions {
   bool sound = true;              // tones ring the terminal bell
   std::string name = "rorerovi";  // the program, as the size notice names it
+  // How long after an Esc byte the rest of a sequence may come; after that a
+  // lone Esc is the Esc key.
+  uint64_t esc_delay_ms = 50;
 };
 
 // Thrown out of a wait when the user leaves from the size notice (Ctrl+C):
@@ -55,18 +60,19 @@ class TerminalHost : public pc::Host {
   void Close();
   // Whether text for the shell may hold UTF-8 (else ASCII only).
   bool utf8() const { return utf8_; }
+  // The locale's charset, for text for the shell.
+  const pc::Charset& charset() const { return charset_; }
 
   void Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) override;
   uint64_t Now() const override;
   void Speaker(uint32_t hz) override;
 
-  // How long after an Esc byte the rest of a sequence may come; after that a
-  // lone Esc is the Esc key.
-  static constexpr uint64_t kEscDelayMs = 50;
+  // A paste whose end marker has not come after this long without input
+  // (or the Esc delay, if longer) has ended.
+  static constexpr uint64_t kPasteSilenceMs = 500;
   // Bells closer together than this are merged into one.
   static constexpr uint64_t kBellGapMs = 250;
-  // Decoded keys waiting for room in the PC's keyboard buffer; while this many
-  // wait, the terminal is not read (its driver keeps the rest).
+  // Decoded keys waiting for room in the PC's keyboard buffer, at most.
   static constexpr size_t kMaxQueuedKeys = 256;
 
  private:
@@ -85,6 +91,9 @@ class TerminalHost : public pc::Host {
   void DrawSizeNotice(const pc::TextScreen& screen);
   void PutGlyph(int y, int x, uint8_t code, unsigned attrs, int fg, int bg);
   void SetCursorLook(CursorLook look);
+  // A terminal without civis cannot hide its cursor: while it should be
+  // hidden it waits in the bottom-right cell, away from the fields.
+  bool ParksCursor() const { return caps_.hide_cursor.empty(); }
   void Present();
   void Emit(std::string_view bytes);
   std::string ResetSequence() const;
@@ -92,6 +101,7 @@ class TerminalHost : public pc::Host {
 
   // Input and events.
   void ReadInput();
+  uint64_t PasteSilenceMs() const { return std::max(kPasteSilenceMs, options_.esc_delay_ms); }
   void DecodeInput(bool final);
   bool FeedKeys(pc::Machine& pc);
   void HandleEvents(pc::Machine& pc);
@@ -109,7 +119,11 @@ class TerminalHost : public pc::Host {
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 
   TerminalCaps caps_;
+  pc::Charset charset_;  // the locale's, for typed text and what is shown
   bool utf8_ = true;
+  // Outside UTF-8: glyphs the locale's charset has go to ncurses as
+  // characters, where the C library converts them as the charset says.
+  bool charset_glyphs_ = false;
   ColorDepth depth_ = ColorDepth::kNone;
   PairTable pairs_{ColorPlan{}};
 
@@ -125,7 +139,7 @@ class TerminalHost : public pc::Host {
   // sequences (ncurses then only clears, and sets the cursor's visibility);
   // through ncurses' own updates otherwise.
   std::optional<TerminalWriter> writer_;
-  int writer_cursor_row_ = -1, writer_cursor_col_ = -1;  // -1: hidden
+  int writer_cursor_row_ = -1, writer_cursor_col_ = -1;  // where the cursor goes; -1: hidden
 
   KeyStream input_;
   uint64_t last_read_ = 0;     // when bytes last came from the terminal

@@ -41,7 +41,7 @@ int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Mach
   }
 
   std::setlocale(LC_ALL, "");
-  std::unique_ptr<TerminalHost> terminal = TerminalHost::Open({settings->sound, std::string(name)}, error);
+  std::unique_ptr<TerminalHost> terminal = TerminalHost::Open({settings->sound, std::string(name), EscDelayMs(std::getenv("ESCDELAY"))}, error);
   if (!terminal) {
     PrintLine(stderr, prefix + Printable(error));
     return 1;
@@ -53,7 +53,7 @@ int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Mach
     pc::Machine pc(settings->profile, *terminal);
     outcome = program(pc);
     terminal->Close();
-    closing = ClosingText(pc, terminal->utf8());
+    closing = ClosingText(pc, terminal->charset());
   } catch (const LeftAtSizeNotice& left) {
     outcome = RunOutcome{kLeftAtNoticeExitCode, prefix + left.what()};
   } catch (const std::exception& e) {
@@ -63,13 +63,13 @@ int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Mach
   terminal.reset();
   // What the PC's screen showed last stays in the shell, as it would on the PC.
   // A closing line that cannot be written (a full disk, a closed pipe) is a
-  // failed run, as the runtime's own write error would be.
-  if (!closing.empty() && !PrintLine(stdout, closing) && outcome.exit_code == 0) {
-    outcome.exit_code = kStdoutWriteError;
-    if (outcome.error_report.empty()) {
-      outcome.error_report = "Runtime error " + std::to_string(kStdoutWriteError) +
-                             ": disk write error writing the closing line to standard output";
-    }
+  // failed run, as the runtime's own write error would be; the line goes to
+  // standard error then, as it may say why a save failed.
+  if (!closing.empty() && !PrintLine(stdout, closing)) {
+    PrintLine(stderr, closing);
+    if (outcome.exit_code == 0) outcome.exit_code = kStdoutWriteError;
+    PrintLine(stderr, "Runtime error " + std::to_string(kStdoutWriteError) +
+                          ": disk write error writing the closing line to standard output");
   }
   if (!outcome.error_report.empty()) PrintLine(stderr, Printable(outcome.error_report));
   return outcome.exit_code;

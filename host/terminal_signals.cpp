@@ -42,6 +42,7 @@ struct HandlerState {
   int pipe_write = -1;
   std::array<int, kHandled> signals{};
   std::array<struct sigaction, kHandled> previous{};
+  std::array<bool, kHandled> ending{};  // installed with OnEndingSignal
   size_t installed = 0;
   stack_t previous_stack{};
   // Crash handlers run here, so that a stack overflow can still restore the terminal.
@@ -75,10 +76,21 @@ void WriteWithin(int fd, const char* bytes, size_t size, int ms) {
   fcntl(fd, F_SETFL, flags);
 }
 
+// Whether the terminal is someone else's now: this process is in the
+// background (after Ctrl+Z and bg, or started with &), where touching it
+// would stop the process again ("tty output") and the shell owns its modes.
+// A terminal that is not the controlling one has no foreground to lose.
+// Async-signal-safe.
+bool InBackground() {
+  const pid_t foreground = tcgetpgrp(g_state.tty_fd);
+  return foreground > 0 && foreground != getpgrp();
+}
+
 // Async-signal-safe: write(), poll(), fcntl(), tcflush() and tcsetattr() only.
 // On the way out, output still queued for a terminal that is not reading is
 // dropped, so that the reset sequence can get through.
 void RestoreTerminal(bool ending) {
+  if (InBackground()) return;
   if (ending) tcflush(g_state.tty_fd, TCOFLUSH);
   WriteWithin(g_state.tty_fd, g_state.reset.data(), g_state.reset_size, kExitWriteMs);
   tcsetattr(g_state.tty_fd, TCSANOW, &g_state.shell_modes);
@@ -169,12 +181,25 @@ void OnStop(int) {
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   sigaction(SIGTSTP, &stop, &mine);
+  // A stopped process runs no handler, so kill %1 (or -INT, -HUP) would wait
+  // for fg. With their default actions, unblocked, the kernel ends a stopped
+  // process at once; the terminal is the shell's already, and a save's
+  // temporary file left so is cleared by the next save.
   sigset_t unblock, old;
   sigemptyset(&unblock);
   sigaddset(&unblock, SIGTSTP);
+  std::array<struct sigaction, kHandled> ending_actions{};
+  for (size_t i = 0; i < g_state.installed; ++i) {
+    if (!g_state.ending[i]) continue;
+    sigaction(g_state.signals[i], &stop, &ending_actions[i]);
+    sigaddset(&unblock, g_state.signals[i]);
+  }
   sigprocmask(SIG_UNBLOCK, &unblock, &old);
   raise(SIGTSTP);  // the process stops here until SIGCONT
   sigprocmask(SIG_SETMASK, &old, nullptr);
+  for (size_t i = 0; i < g_state.installed; ++i) {
+    if (g_state.ending[i]) sigaction(g_state.signals[i], &ending_actions[i], nullptr);
+  }
   sigaction(SIGTSTP, &mine, nullptr);
   // Set up again however this returns: should the stop not have happened,
   // no SIGCONT would come to say so.
@@ -209,9 +234,12 @@ void Install(int sig, void (*handler)(int), int flags, bool keep_ignored) {
   action.sa_flags = flags;
   const size_t i = g_state.installed++;
   g_state.signals[i] = sig;
+  g_state.ending[i] = handler == OnEndingSignal;
   sigaction(sig, &action, &g_state.previous[i]);
-  if (keep_ignored && g_state.previous[i].sa_handler == SIG_IGN)
+  if (keep_ignored && g_state.previous[i].sa_handler == SIG_IGN) {
     sigaction(sig, &g_state.previous[i], nullptr);
+    g_state.ending[i] = false;
+  }
 }
 
 }  // namespace

@@ -21,9 +21,11 @@ struct SignalEvents {
 // progress, puts the terminal back (the reset sequence, then the saved
 // terminal modes) and ends the process by the same signal. Output the
 // terminal does not take within a moment is dropped on the way out, so a
-// terminal that is not reading cannot hold the process. SIGTSTP puts the
-// terminal back and stops, but only where a job-control shell can resume the
-// process; elsewhere it is ignored. SIGCONT and SIGWINCH wake the program's
+// terminal that is not reading cannot hold the process; from the background
+// the terminal is left alone. SIGTSTP puts the terminal back and stops, but
+// only where a job-control shell can resume the process; elsewhere it is
+// ignored. While stopped, the ending signals have their default actions, so
+// that a stopped job ends on them as soon as it is continued. SIGCONT and SIGWINCH wake the program's
 // wait through a self-pipe so it can set up and redraw. Signals from outside
 // that the process started with ignored stay ignored.
 //

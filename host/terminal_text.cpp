@@ -1,5 +1,6 @@
 #include "host/terminal_text.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "pc/cp437.h"
@@ -56,17 +57,24 @@ AsciiGlyph AsciiGlyphFor(uint8_t code) {
 }
 
 std::string ClosingText(const pc::Machine& pc, bool utf8) {
+  return ClosingText(pc, utf8 ? pc::Charset() : pc::Charset::Named("ANSI_X3.4-1968"));
+}
+
+std::string ClosingText(const pc::Machine& pc, const pc::Charset& charset) {
   const pc::TextScreen screen = pc.ActiveScreen();
   std::vector<uint8_t> cells(size_t{screen.rows} * screen.columns * 2);
   pc.memory().Read(screen.base, cells);
+  const auto code_at = [&](size_t row, size_t col) { return cells[(row * screen.columns + col) * 2]; };
   std::vector<std::string> lines;
   size_t last = 0;  // rows up to here are printed
   for (size_t row = 0; row < screen.rows; ++row) {
     std::string text;
     for (size_t col = 0; col < screen.columns; ++col) {
-      const uint8_t code = cells[(row * screen.columns + col) * 2];
-      if (utf8) {
+      const uint8_t code = code_at(row, col);
+      if (charset.utf8()) {
         text += pc::Cp437Utf8(code).view();
+      } else if (const std::optional<uint8_t> byte = charset.TextByteFor(pc::kCp437[code])) {
+        text += static_cast<char>(*byte);
       } else {
         text += ClosestAscii(code);
       }
@@ -75,19 +83,66 @@ std::string ClosingText(const pc::Machine& pc, bool utf8) {
     if (!text.empty()) last = row + 1;
     lines.push_back(std::move(text));
   }
+  // A line longer than the PC's screen went on in the next row; the shell's
+  // terminal wraps it where it is as wide as it is. A row ending in text
+  // followed by a row that is not blank is such a line: a line that only
+  // filled its row leaves a blank row after it (the cursor wrapped before its
+  // line break), and frames end and start in line drawing.
+  const auto is_drawing = [](uint8_t code) { return code >= 0xB0 && code <= 0xDF; };
+  const auto is_blank = [](uint8_t code) { return code == 0x00 || code == ' ' || code == 0xFF; };
   std::string out;
-  for (size_t row = 0; row < last; ++row) out += lines[row] + "\n";
+  for (size_t row = 0; row < last; ++row) {
+    out += lines[row];
+    const uint8_t end = code_at(row, screen.columns - 1);
+    const bool wrapped = row + 1 < last && !lines[row + 1].empty() && !is_blank(end) && !is_drawing(end) &&
+                         !is_drawing(code_at(row + 1, 0));
+    if (!wrapped) out += "\n";
+  }
   return out;
 }
 
 std::vector<std::string> SizeNotice(std::string_view program, int min_cols, int min_rows, int cols, int rows) {
-  return {
+  const std::string paragraphs[] = {
       std::string(program) + " needs a terminal of at least " + std::to_string(min_cols) + "x" +
           std::to_string(min_rows) + ";",
       "this one is " + std::to_string(cols) + "x" + std::to_string(rows) + ". Make it larger to go on.",
       "Keys typed meanwhile are ignored.",
       "Ctrl+C leaves without saving.",
   };
+  std::vector<std::string> lines;
+  for (const std::string& paragraph : paragraphs) {
+    for (std::string& line : WrapWords(paragraph, cols)) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::vector<std::string> WrapWords(std::string_view text, int width) {
+  const size_t room = static_cast<size_t>(std::max(width, 1));
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(at, end - at);
+    at = end;
+    if (!line.empty() && line.size() + 1 + word.size() > room) lines.push_back(std::exchange(line, {}));
+    if (!line.empty()) line += ' ';
+    // A word wider than the line is cut where the line ends.
+    while (line.size() + word.size() > room) {
+      const size_t fits = room - line.size();
+      line.append(word.substr(0, fits));
+      lines.push_back(std::exchange(line, {}));
+      word.remove_prefix(fits);
+    }
+    line.append(word);
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(std::move(line));
+  return lines;
 }
 
 std::string StripPadding(std::string_view capability) {

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "pc/charset.h"
 #include "pc/cp437.h"
 #include "screens/lib_format.h"
 #include "screens/screen_library.h"
@@ -328,7 +329,29 @@ std::optional<screens::LibraryInfo> ReadValidLibrary(const Loaded& src, std::ost
   return read.info;
 }
 
-int List(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+// A screen name given on the command line as code page 437 codes: converted
+// from the locale's charset, or, where it is not text of the locale (a raw
+// code page 437 byte in a UTF-8 locale), its bytes as they stand.
+std::string NameCodes(std::string_view name, const pc::Charset& charset) {
+  if (std::optional<std::string> codes = charset.ToCp437(name)) return *std::move(codes);
+  return std::string(name);
+}
+
+// A directory name (code page 437) in the locale's charset, a code the
+// charset cannot show as \xNN; and how many columns that takes.
+std::string ShownName(std::string_view name, const pc::Charset& charset) {
+  return charset.FromCp437(name, [](uint8_t code) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return std::string("\\x") + kHex[code >> 4] + kHex[code & 15];
+  });
+}
+size_t ShownWidth(std::string_view name, const pc::Charset& charset) {
+  size_t width = 0;
+  for (char c : name) width += charset.Show(static_cast<uint8_t>(c)) ? 1 : 4;
+  return width;
+}
+
+int List(std::span<const std::string_view> args, const pc::Charset& charset, std::ostream& out, std::ostream& err) {
   if (args.size() > 2) {
     err << kUsage;
     return kExitUsage;
@@ -354,7 +377,8 @@ int List(std::span<const std::string_view> args, std::ostream& out, std::ostream
     const CheckedScreen c =
         CheckScreen(std::span<const uint8_t>(src.bytes).subspan(e.offset, e.size));
     streams += c.decoded.consumed;
-    out << std::left << std::setw(10) << e.name << std::right << std::setw(8) << e.offset
+    const std::string name = ShownName(e.name, charset);
+    out << name << std::string(10 - std::min<size_t>(ShownWidth(e.name, charset), 9), ' ') << std::setw(8) << e.offset
         << std::setw(7) << e.size << std::setw(8) << c.decoded.consumed << std::setw(7)
         << c.decoded.cells.size() << "  " << std::left << std::setw(9) << KindName(*c.header)
         << Rectangle(*c.header) << std::right << "\n";
@@ -391,7 +415,7 @@ struct FoundScreen {
 };
 
 std::optional<FoundScreen> FindScreen(std::span<const std::string_view> args, size_t name_arg,
-                                      size_t file_arg, std::ostream& err) {
+                                      size_t file_arg, const pc::Charset& charset, std::ostream& err) {
   Loaded src;
   if (!LoadLibrary(args, file_arg, src, err)) return std::nullopt;
   const std::optional<screens::LibraryInfo> info = ReadValidLibrary(src, err);
@@ -399,7 +423,7 @@ std::optional<FoundScreen> FindScreen(std::span<const std::string_view> args, si
 
   // The key exactly as the program's own lookup forms it.
   const std::string_view name = args[name_arg];
-  const screens::LibSearch found = screens::FindLibScreen(src.bytes, screens::FormLibKey(name));
+  const screens::LibSearch found = screens::FindLibScreen(src.bytes, screens::FormLibKey(NameCodes(name, charset)));
   if (!found.found) {
     err << "sqzlib: " << src.label << ": no screen named " << Printable(name) << "\n";
     return std::nullopt;
@@ -414,24 +438,25 @@ std::optional<FoundScreen> FindScreen(std::span<const std::string_view> args, si
 }
 
 // The screen of FILE as a source screen, or a message on err.
-std::optional<SourceScreen> FindSourceScreen(std::span<const std::string_view> args,
-                                             size_t name_arg, size_t file_arg, std::ostream& err) {
-  const std::optional<FoundScreen> found = FindScreen(args, name_arg, file_arg, err);
+std::optional<SourceScreen> FindSourceScreen(std::span<const std::string_view> args, size_t name_arg,
+                                             size_t file_arg, const pc::Charset& charset, std::ostream& err) {
+  const std::optional<FoundScreen> found = FindScreen(args, name_arg, file_arg, charset, err);
   if (!found) return std::nullopt;
   BodySource b = SourceFromBody(found->name, found->body);
   if (!b.screen) {
-    err << "sqzlib: screen " << found->name << ": " << b.error << "\n";
+    err << "sqzlib: screen " << ShownName(found->name, charset) << ": " << b.error << "\n";
     return std::nullopt;
   }
   return std::move(b.screen);
 }
 
-int Show(std::span<const std::string_view> args, bool color, std::ostream& out, std::ostream& err) {
+int Show(std::span<const std::string_view> args, bool color, const pc::Charset& charset, std::ostream& out,
+         std::ostream& err) {
   if (args.size() < 2 || args.size() > 3) {
     err << kUsage;
     return kExitUsage;
   }
-  const std::optional<FoundScreen> found = FindScreen(args, 1, 2, err);
+  const std::optional<FoundScreen> found = FindScreen(args, 1, 2, charset, err);
   if (!found) return kExitFailed;
   const CheckedScreen c = CheckScreen(found->body);
   const SqzHeader& h = *c.header;
@@ -469,23 +494,24 @@ int Build(std::span<const std::string_view> args, std::ostream& err) {
   return WriteFileAtomically(std::string(args[1]), AsChars(*library), err) ? kExitOk : kExitFailed;
 }
 
-int Extract(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int Extract(std::span<const std::string_view> args, const pc::Charset& charset, std::ostream& out,
+            std::ostream& err) {
   if (args.size() < 2 || args.size() > 3) {
     err << kUsage;
     return kExitUsage;
   }
-  const std::optional<SourceScreen> screen = FindSourceScreen(args, 1, 2, err);
+  const std::optional<SourceScreen> screen = FindSourceScreen(args, 1, 2, charset, err);
   if (!screen) return kExitFailed;
   out << WriteScreenSource(*screen);
   return kExitOk;
 }
 
-int Export(std::span<const std::string_view> args, std::ostream& err) {
+int Export(std::span<const std::string_view> args, const pc::Charset& charset, std::ostream& err) {
   if (args.size() < 3 || args.size() > 4) {
     err << kUsage;
     return kExitUsage;
   }
-  const std::optional<SourceScreen> screen = FindSourceScreen(args, 1, 3, err);
+  const std::optional<SourceScreen> screen = FindSourceScreen(args, 1, 3, charset, err);
   if (!screen) return kExitFailed;
   const std::vector<uint8_t> dump = DumpScreen(*screen);
   return WriteFileAtomically(std::string(args[2]), AsChars(dump), err) ? kExitOk : kExitFailed;
@@ -604,8 +630,8 @@ int Cpp(std::span<const std::string_view> args, std::ostream& err) {
 
 }  // namespace
 
-int RunSqzlib(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
-              bool color) {
+int RunSqzlib(std::span<const std::string_view> args, std::ostream& out, std::ostream& err, bool color,
+              const pc::Charset& charset) {
   if (args.empty()) {
     err << kUsage;
     return kExitUsage;
@@ -620,12 +646,12 @@ int RunSqzlib(std::span<const std::string_view> args, std::ostream& out, std::os
     return kExitOk;
   }
   try {
-    if (command == "list") return List(args, out, err);
-    if (command == "show") return Show(args, color, out, err);
+    if (command == "list") return List(args, charset, out, err);
+    if (command == "show") return Show(args, color, charset, out, err);
     if (command == "build") return Build(args, err);
-    if (command == "extract") return Extract(args, out, err);
+    if (command == "extract") return Extract(args, charset, out, err);
     if (command == "import") return Import(args, out, err);
-    if (command == "export") return Export(args, err);
+    if (command == "export") return Export(args, charset, err);
     if (command == "cpp") return Cpp(args, err);
   } catch (const std::exception& e) {
     err << "sqzlib: " << e.what() << "\n";

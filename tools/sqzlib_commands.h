@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "pc/charset.h"
 #include "screens/sqz_format.h"
 #include "screens/sqz_stream.h"
 #include "tools/screen_body.h"
@@ -30,8 +31,9 @@ inline constexpr int kExitUsage = 2;
 // or SRC, the sources built into sqzlib (rorerovi's screens) are used.
 // Nothing is written when a source has a fault. show writes ANSI colours
 // only when `color`. --help (-h) and --version print what they say.
-// Returns the exit code.
+// `charset` is the locale's: screen names are taken in it and listed in it
+// (a code page 437 code it cannot show as \xNN). Returns the exit code.
 int RunSqzlib(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
-              bool color = true);
+              bool color = true, const pc::Charset& charset = pc::Charset());
 
 }  // namespace rore::tools

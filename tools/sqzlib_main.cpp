@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <clocale>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -10,5 +11,7 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   // Colour escapes only for a terminal, never into a pipe or a file.
   const bool color = isatty(STDOUT_FILENO) == 1;
-  return rore::tools::RunSqzlib(args, std::cout, std::cerr, color);
+  // Screen names are typed and shown in the locale's charset.
+  std::setlocale(LC_ALL, "");
+  return rore::tools::RunSqzlib(args, std::cout, std::cerr, color, rore::pc::Charset::OfLocale());
 }

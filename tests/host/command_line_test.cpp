@@ -93,7 +93,7 @@ TEST(CommandLineTest, OptionsAndTheirValues) {
 TEST(CommandLineTest, HelpNamesTheKeysAndTheEnvironment) {
   const std::string help = HelpText();
   for (const char* word : {"F1", "F2", "F5", "F9", "End", "TLSET.CFG", "RORE_ADAPTER", "RORE_SOUND",
-                           "ega-mono", "--file", "--where", "--list", "--json", "--get", "--set",
+                           "ESCDELAY", "ega-mono", "--file", "--where", "--list", "--json", "--get", "--set",
                            "--reset", "rorerovi --set HelpColor=23"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
@@ -220,6 +220,18 @@ TEST(CommandLineTest, SoundIsOnUnlessSwitchedOff) {
     std::string error;
     EXPECT_EQ(ReadEnvironment(nullptr, c.value, error)->sound, c.sound) << (c.value ? c.value : "(unset)");
   }
+}
+
+// ESCDELAY as ncurses reads it: whole milliseconds; anything else keeps the default.
+TEST(CommandLineTest, EscDelayComesFromEscdelayInMilliseconds) {
+  struct Case {
+    const char* value;
+    uint64_t ms;
+  };
+  const Case cases[] = {{nullptr, 50},   {"", 50},     {"500", 500},          {"0", 0},
+                        {"25ms", 50},    {"-5", 50},   {" 100", 50},          {"1e3", 50},
+                        {"60000", 60000}, {"60001", 60000}, {"99999999999999999999999", 60000}};
+  for (const Case& c : cases) EXPECT_EQ(EscDelayMs(c.value), c.ms) << (c.value ? c.value : "(unset)");
 }
 
 }  // namespace

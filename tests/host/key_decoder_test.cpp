@@ -245,5 +245,111 @@ TEST(KeyDecoderTest, AStreamWaitsForTheRestOfASequenceAndDropsUnknownOnesAsTheyC
   EXPECT_EQ(stream.pending(), 0u);
 }
 
+// The key strings of vt100's terminfo entry: its F5 to F10 are keypad
+// sequences that mean digits to the built-in table, and its Backspace is ^H.
+const std::vector<TerminalKey> kVt100Keys{
+    {"\x1bOP", key::kF1}, {"\x1bOt", key::kF5},     {"\x1bOw", key::kF9},      {"\x1bOx", key::kF10},
+    {"\x08", key::kBackspace}, {"\x1bOA", key::kGreyUp}, {"\x1b[11;2~", key::kF11},
+};
+
+TEST(KeyDecoderTest, TheTerminalsOwnKeyStringsComeBeforeTheBuiltInOnes) {
+  struct Case {
+    std::string bytes;
+    bool final;
+    DecodedKey with_terminfo;
+    DecodedKey built_in;
+  };
+  const Case cases[] = {
+      {"\x1bOt", false, {Kind::kKey, key::kF5, 3}, {Kind::kKey, 0x4B34, 3}},  // keypad 4 otherwise
+      {"\x1bOwx", false, {Kind::kKey, key::kF9, 3}, {Kind::kKey, 0x4737, 3}},
+      {"\x1bOx", true, {Kind::kKey, key::kF10, 3}, {Kind::kKey, 0x4838, 3}},
+      {"\x1bOA", false, {Kind::kKey, key::kGreyUp, 3}, {Kind::kKey, key::kGreyUp, 3}},
+      {"\x1b[A", false, {Kind::kKey, key::kGreyUp, 3}, {Kind::kKey, key::kGreyUp, 3}},  // not in the entry
+      {"\x08", false, {Kind::kKey, key::kBackspace, 1}, {Kind::kKey, key::kBackspace, 1}},
+      {"\x1bO", false, {Kind::kIncomplete, 0, 0}, {Kind::kIncomplete, 0, 0}},
+      {"\x1bO", true, {Kind::kKey, 0x1800, 2}, {Kind::kKey, 0x1800, 2}},  // Alt+O
+      // A prefix of a longer entry string waits; once final, the built-in table decides.
+      {"\x1b[11;2", false, {Kind::kIncomplete, 0, 0}, {Kind::kIncomplete, 0, 0}},
+      {"\x1b[11~", false, {Kind::kKey, key::kF1, 5}, {Kind::kKey, key::kF1, 5}},
+      {"\x1b[11;2~", false, {Kind::kKey, key::kF11, 7}, {Kind::kKey, 0x5400, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    EXPECT_EQ(DecodeKey(c.bytes, c.final, kVt100Keys), c.with_terminfo);
+    EXPECT_EQ(DecodeKey(c.bytes, c.final), c.built_in);
+  }
+}
+
+// Strings that would swallow typed text are never taken as keys.
+TEST(KeyDecoderTest, OnlyKeyStringsThatCannotBeTypedTextAreUsed) {
+  for (const std::string& bytes : std::vector<std::string>{"\x1bOt", "\x1b[A", "\x08", "\x7f", "\x9b" "A"})
+    EXPECT_TRUE(UsableKeyString(bytes)) << ::testing::PrintToString(bytes);
+  for (const std::string& bytes :
+       std::vector<std::string>{"", "\x1b", "a", "F5", "\x08x", "\xc3\xa9", std::string(33, '\x1b')})
+    EXPECT_FALSE(UsableKeyString(bytes)) << ::testing::PrintToString(bytes);
+
+  KeyStream stream;
+  stream.SetTerminalKeys(std::vector<TerminalKey>{{"q", key::kF1}, {"\x1bOt", key::kF5}});
+  stream.Add("q\x1bOt");
+  EXPECT_EQ(stream.Next(false), 0x1071) << "q types itself";
+  EXPECT_EQ(stream.Next(false), key::kF5);
+}
+
+// A paste whose end marker never comes ends after a silence (the host calls
+// EndPaste) or once it is longer than any paste can be: keys count again.
+TEST(KeyDecoderTest, APasteWithoutItsEndMarkerEnds) {
+  KeyStream silent;
+  silent.Add("\x1b[200~a\r");
+  EXPECT_EQ(silent.Next(false), 0x1E61);
+  EXPECT_EQ(silent.Next(false), std::nullopt) << "a line break in a paste is dropped";
+  silent.EndPaste();
+  silent.Add("\r");
+  EXPECT_EQ(silent.Next(false), key::kEnter);
+
+  KeyStream flood;
+  flood.Add("\x1b[200~");
+  flood.Add(std::string(KeyStream::kMaxPasteBytes, '\r'));
+  EXPECT_EQ(flood.Next(false), std::nullopt);
+  EXPECT_TRUE(flood.pasting());
+  flood.Add("\r\r");
+  EXPECT_EQ(flood.Next(false), key::kEnter) << "the byte past the limit ended the paste";
+  EXPECT_FALSE(flood.pasting());
+}
+
+// Outside UTF-8 a byte from 80h up is a character of the locale's set,
+// typed as the code page 437 code that shows it; one code page 437 lacks, a
+// C1 control, and Alt with such a byte, are dropped.
+TEST(KeyDecoderTest, SingleByteLocalesTypeTheirLettersAsCodePage437) {
+  struct Case {
+    std::string codeset;
+    std::string bytes;
+    DecodedKey key;
+  };
+  const Case cases[] = {
+      {"ISO-8859-1", "\xE9", {Kind::kKey, 0x82, 1}},   // é
+      {"ISO-8859-1", "\xC4x", {Kind::kKey, 0x8E, 1}},  // Ä
+      {"ISO-8859-1", "\xA4", {Kind::kUnknown, 0, 1}},  // ¤
+      {"ISO-8859-1", "\x9B", {Kind::kUnknown, 0, 1}},  // C1
+      {"ISO-8859-15", "\xE9", {Kind::kKey, 0x82, 1}},
+      {"ISO-8859-15", "\xA4", {Kind::kUnknown, 0, 1}},  // €
+      {"ISO-8859-15", "\xDF", {Kind::kKey, 0xE1, 1}},   // ß
+      {"KOI8-R", "\x9C", {Kind::kKey, 0xF8, 1}},        // °
+      {"KOI8-R", "\xC1", {Kind::kUnknown, 0, 1}},       // а
+      {"KOI8-R", "\x1b\x9C", {Kind::kUnknown, 0, 2}},  // Alt+°
+      {"UTF-8", "\xC3\xA9", {Kind::kKey, 0x82, 2}},
+      {"UTF-8", "\xE9", {Kind::kUnknown, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codeset + " " + ::testing::PrintToString(c.bytes));
+    const pc::Charset charset = pc::Charset::Named(c.codeset);
+    EXPECT_EQ(DecodeKey(c.bytes, true, {}, &charset), c.key);
+  }
+  KeyStream stream;
+  stream.SetCharset(pc::Charset::Named("ISO-8859-15"));
+  stream.Add("\x1b[200~\xE9\x1b[201~\xC9");
+  EXPECT_EQ(stream.Next(false), 0x82) << "pasted";
+  EXPECT_EQ(stream.Next(false), 0x90) << "typed";
+}
+
 }  // namespace
 }  // namespace rore::host

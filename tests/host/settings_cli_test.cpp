@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +72,9 @@ struct RunOptions {
   std::string path_variable;               // PATH
   std::optional<uid_t> user;               // run as this user (when the test is root)
   std::string stdout_to;                   // standard output to this file (a device) instead
+  std::string locpath;                     // LOCPATH, for locales made by a test
+  int stdout_fd = -1;                      // standard output here instead of a file
+  bool ignore_sigpipe = false;             // started with SIGPIPE ignored, as some callers do
 };
 
 class Cli {
@@ -105,6 +109,7 @@ class Cli {
     const std::string workdir = dir().string();
     std::vector<std::string> env = {"PATH=" + options.path_variable, "LC_ALL=" + options.locale,
                                     "HOME=" + workdir};
+    if (!options.locpath.empty()) env.push_back("LOCPATH=" + options.locpath);
     std::vector<std::string> argv = {RORE_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> c_argv;
@@ -118,8 +123,9 @@ class Cli {
     if (pid == 0) {
       const int null_fd = ::open("/dev/null", O_RDONLY);
       ::dup2(null_fd, STDIN_FILENO);
-      ::dup2(out_fd, STDOUT_FILENO);
+      ::dup2(options.stdout_fd >= 0 ? options.stdout_fd : out_fd, STDOUT_FILENO);
       ::dup2(err_fd, STDERR_FILENO);
+      if (options.ignore_sigpipe) ::signal(SIGPIPE, SIG_IGN);
       if (options.user &&
           (::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)) {
         ::_exit(126);
@@ -831,6 +837,81 @@ TEST(SettingsCliTest, ASaveNeedsAWritableFileNotAWritableDirectory) {
     EXPECT_EQ(fs::status(cli.file()).permissions(), c.file_mode);
     EXPECT_EQ(cli.Listing(), std::vector<std::string>{"TLSET.CFG"});
   }
+}
+
+// Texts in a single-byte locale convert with the program's own tables, so
+// the static build takes and shows them whether or not its C library can
+// load the charset. The locales are made here with localedef.
+TEST(SettingsCliTest, TextsInSingleByteLocalesConvertToCodePage437) {
+  struct Case {
+    std::string locale, source, charmap;
+    std::string typed;   // in the locale's charset
+    std::string stored;  // code page 437
+    std::string shown;   // --get's line
+  };
+  const Case cases[] = {
+      {"en_US.ISO-8859-1", "en_US", "ISO-8859-1", "\xE9T\xE9", "\x82T\x82", "\xE9T\xE9"},
+      {"en_US.ISO-8859-15", "en_US", "ISO-8859-15", "\xBD", "", ""},  // BDh is œ in Latin-9: not in code page 437
+      {"en_US.ISO-8859-15", "en_US", "ISO-8859-15", "\xDF\xE4", "\xE1\x84", "\xDF\xE4"},
+      {"ru_RU.KOI8-R", "ru_RU", "KOI8-R", "\xA0\x9C", "\xCD\xF8", "\xA0\\xF8"},  // ═°; 9Ch is not sent
+  };
+  Cli locales;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale + " " + ::testing::PrintToString(c.typed));
+    const fs::path made = locales.dir() / c.locale;
+    if (!fs::exists(made / "LC_CTYPE")) {
+      const std::string command = "localedef -i " + c.source + " -f " + c.charmap + " " + made.string() + " 2>/dev/null";
+      if (std::system(command.c_str()) != 0 && !fs::exists(made / "LC_CTYPE"))
+        GTEST_SKIP() << "localedef cannot make " << c.locale << " here";
+    }
+    RunOptions options = Locale(c.locale);
+    options.locpath = locales.dir().string();
+    Cli cli;
+    WriteBytes(cli.file(), Encode(config::DefaultConfigRecord()));
+    const Outcome set = cli.Run({"--set", "EditorName=" + c.typed}, options);
+    if (c.shown.empty()) {
+      EXPECT_EQ(set.exit_code, 65) << "refused: " << set.err;
+      continue;
+    }
+    ASSERT_EQ(set.exit_code, 0) << set.err;
+    const Outcome get = cli.Run({"--get", "EditorName"}, options);
+    EXPECT_EQ(get.out, c.shown + "\n");
+    const Bytes saved = ReadBytes(cli.file());
+    ASSERT_GT(saved.size(), 17 + c.stored.size());
+    EXPECT_EQ(std::string(saved.begin() + 16, saved.begin() + 17 + static_cast<std::ptrdiff_t>(c.stored.size())),
+              static_cast<char>(c.stored.size()) + c.stored);
+  }
+}
+
+// Output that cannot be written (a full device, a pipe nobody reads) is a
+// failure with a line on standard error, never a quiet exit 0.
+TEST(SettingsCliTest, OutputThatCannotBeWrittenIsAFailure) {
+  Cli cli;
+  WriteBytes(cli.file(), Encode(config::DefaultConfigRecord()));
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+  ::close(pipe_fds[0]);
+  struct Case {
+    std::string name;
+    RunOptions options;
+  };
+  RunOptions to_full;
+  to_full.stdout_fd = full;
+  RunOptions to_closed_pipe;
+  to_closed_pipe.stdout_fd = pipe_fds[1];
+  to_closed_pipe.ignore_sigpipe = true;
+  for (const Case& c : {Case{"a full device", to_full}, Case{"a closed pipe", to_closed_pipe}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--list"}, {"--get", "HelpColor"}}) {
+      SCOPED_TRACE(c.name + ", " + args[0]);
+      const Outcome outcome = cli.Run(args, c.options);
+      EXPECT_EQ(outcome.exit_code, 101);
+      EXPECT_EQ(outcome.err, "Runtime error 101: disk write error writing standard output\n");
+    }
+  }
+  ::close(full);
+  ::close(pipe_fds[1]);
 }
 
 // Two runs that change the file at once. Each loads the record, changes it and

@@ -28,6 +28,62 @@ TEST(TerminalTextTest, ClosingTextIsTheScreenDownToItsLastLine) {
   EXPECT_EQ(ClosingText(pc), "\n\n┌─┐ ☺\n");
 }
 
+// A line longer than the screen is one line for the shell, wherever the
+// PC's screen wrapped it; a line that just fills a row, and a frame, are not
+// joined to the next.
+TEST(TerminalTextTest, ClosingTextJoinsALineTheScreenWrapped) {
+  ScriptedHost host;
+  pc::Machine pc(pc::Profile{}, host);
+  pc::Console console(pc);
+  const std::string saved =
+      "Configuration saved to /home/user/tl/TLSET.CFG, over another program's change to HelpColor, EditorName";
+  ASSERT_GT(saved.size(), 80u);
+  console.ClrScr();
+  console.WriteLn(saved);
+  EXPECT_EQ(ClosingText(pc), saved + "\n");
+
+  const std::string full(80, 'x');
+  console.ClrScr();
+  console.WriteLn(full);
+  console.WriteLn("next");
+  EXPECT_EQ(ClosingText(pc), full + "\n\nnext\n");
+
+  console.ClrScr();
+  console.Write("\xB3" + std::string(78, ' ') + "\xB3\xB3 x");
+  EXPECT_EQ(ClosingText(pc), "│" + std::string(78, ' ') + "│\n│ x\n");
+}
+
+// The size notice fits the terminal it is shown on: at 40 columns every
+// line is whole words within the width, nothing lost.
+TEST(TerminalTextTest, TheSizeNoticeWrapsByWordsToTheWidth) {
+  const std::vector<std::string> wide = SizeNotice("rorerovi", 80, 24, 79, 24);
+  ASSERT_EQ(wide.size(), 4u);
+  EXPECT_EQ(wide[0], "rorerovi needs a terminal of at least 80x24;");
+
+  const std::vector<std::string> narrow = SizeNotice("rorerovi", 80, 24, 40, 12);
+  const std::vector<std::string> expected{
+      "rorerovi needs a terminal of at least", "80x24;", "this one is 40x12. Make it larger to go", "on.",
+      "Keys typed meanwhile are ignored.",     "Ctrl+C leaves without saving."};
+  EXPECT_EQ(narrow, expected);
+}
+
+TEST(TerminalTextTest, WrapWordsBreaksBetweenWordsAndCutsOnlyLongOnes) {
+  struct Case {
+    std::string text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"one two three", 7, {"one two", "three"}},
+      {"one two three", 13, {"one two three"}},
+      {"abcdefghij xy", 4, {"abcd", "efgh", "ij", "xy"}},
+      {"  a   b  ", 3, {"a b"}},
+      {"", 10, {""}},
+      {"ab", 0, {"a", "b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrapWords(c.text, c.width), c.lines) << c.text << " at " << c.width;
+}
+
 TEST(TerminalTextTest, ClosingTextFollowsTheActiveScreen) {
   ScriptedHost host;
   pc::Profile mda;
@@ -65,6 +121,17 @@ TEST(TerminalTextTest, EveryGlyphHasAnAsciiStandIn) {
     EXPECT_EQ(glyph.acs, c.acs) << std::hex << int{c.code};
     EXPECT_EQ(glyph.ascii, c.ascii) << std::hex << int{c.code};
   }
+}
+
+// In a single-byte locale the closing text has the letters the locale has.
+TEST(TerminalTextTest, ClosingTextInTheLocalesCharset) {
+  ScriptedHost host;
+  pc::Machine pc(pc::Profile{}, host);
+  pc::Console console(pc);
+  console.ClrScr();
+  console.Write("\xC4 Caf\x82 \xE1 \xF8");
+  EXPECT_EQ(ClosingText(pc, pc::Charset::Named("ISO-8859-15")), "- Caf\xE9 \xDF \xB0\n");
+  EXPECT_EQ(ClosingText(pc, pc::Charset::Named("KOI8-R")), "- Cafe B o\n");
 }
 
 TEST(TerminalTextTest, ClosingTextInAsciiOutsideUtf8) {

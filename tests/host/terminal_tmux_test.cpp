@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -11,8 +12,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -111,11 +114,12 @@ class TerminalTest : public ::testing::Test {
     return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=" + dir_ / "nowhere", "PS1=$ ", "ENV=", "RORE_ADAPTER=vga",
             "RORE_SOUND=" + sound};
   }
-  // Starts the program from the pane's shell; the shell reports its exit code as "rc=N".
-  void StartProgram(TmuxSession& tmux) {
+  // Starts the program from the pane's shell, with `env` ("TERM=vt220 ")
+  // before its name; the shell reports its exit code as "rc=N".
+  void StartProgram(TmuxSession& tmux, const std::string& env = "") {
     PaneScreen s;
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-    tmux.Send({kLinked + "; echo rc=$?"}, true);
+    tmux.Send({env + kLinked + "; echo rc=$?"}, true);
     tmux.Send({"Enter"});
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
   }
@@ -330,6 +334,66 @@ TEST_F(TerminalTest, ASmallTerminalGetsANoticeAndResizingRedraws) {
   int rc_row = 0;
   ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
   EXPECT_EQ(s.Text(rc_row, 1, 5), "rc=0 ");
+}
+
+// At 40x12 the notice is wrapped by words, every word of it on the screen.
+TEST_F(TerminalTest, TheSizeNoticeAt40x12IsWhole) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+  tmux.Resize(40, 12);
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the notice", [](const PaneScreen& p) {
+    return p.Text(1, 1, 40) == "rorerovi needs a terminal of at least   ";
+  }, &s));
+  const std::vector<std::string> rows{"80x24;", "this one is 40x12. Make it larger to go", "on.",
+                                      "Keys typed meanwhile are ignored.", "Ctrl+C leaves without saving."};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int row = static_cast<int>(i) + 2;
+    EXPECT_EQ(s.Text(row, 1, static_cast<int>(rows[i].size())), rows[i]) << s.Dump();
+  }
+  tmux.Resize(80, 25);
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form again", ShowsForm, &s));
+  tmux.Send({"End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+}
+
+// Made larger while the form shows and then left: the shell's screen holds
+// its own lines and the closing line, no row of the form.
+TEST_F(TerminalTest, NoFormRowIsLeftAfterAResizeAndLeaving) {
+  struct Case {
+    int cols, rows, to_cols, to_rows;
+  };
+  for (const Case& c : {Case{80, 24, 120, 40}, Case{80, 25, 132, 43}}) {
+    SCOPED_TRACE(std::to_string(c.to_cols) + "x" + std::to_string(c.to_rows));
+    TempDir dir;
+    LinkProgram(dir);
+    TmuxSession tmux(dir.path(), ProgramEnv(), {"/bin/sh"}, c.cols, c.rows);
+    ASSERT_TRUE(tmux.started());
+    PaneScreen s;
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+    tmux.Send({"echo before"}, true);
+    tmux.Send({"Enter"});
+    ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+    tmux.Resize(c.to_cols, c.to_rows);
+    const int left = (c.to_cols - 80) / 2 + 1;
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form centred", [left](const PaneScreen& p) {
+      for (int top = 1; top <= p.rows(); ++top) {
+        if (ShowsFormAt(p, left, top)) return true;
+      }
+      return false;
+    }, &s));
+    tmux.Send({"End"});
+    int rc_row = 0;
+    ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+    EXPECT_EQ(RowStartingWith(s, "before"), 2) << s.Dump();
+    EXPECT_EQ(RowStartingWith(s, "Configuration not saved...."), rc_row - 1) << s.Dump();
+    for (int row = 1; row <= s.rows(); ++row) {
+      EXPECT_EQ(s.Find(row, "│"), 0) << "row " << row << ":\n" << s.Dump();
+      EXPECT_EQ(s.Find(row, "Editor Name"), 0) << "row " << row << ":\n" << s.Dump();
+    }
+  }
 }
 
 // Typed blind behind the notice, an edit and a save reach nothing: neither
@@ -580,6 +644,42 @@ TEST_F(TerminalTest, APasteTypesOnlyItsPrintableText) {
   EXPECT_FALSE(std::ifstream(dir_ / "TLSET.CFG").good());
 }
 
+// A paste whose end marker never comes ends after a short silence: the keys
+// typed after it work again, and the form can be left.
+TEST_F(TerminalTest, APasteWithoutItsEndMarkerEndsAfterASilence) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+  PaneScreen s;
+  tmux.SendRepeated("Down", 8);  // Editor Name
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the edit", [](const PaneScreen& p) { return p.Text(12, 39, 45) == "QE.EXE▒"; }, &s));
+  tmux.Send({"\x1b[200~XY"}, true);
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the pasted text", [](const PaneScreen& p) { return p.Text(12, 39, 41) == "XY▒"; }, &s));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the user pauses
+  tmux.Send({"Escape"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the edit undone", [](const PaneScreen& p) { return p.Text(12, 39, 45) == "QE.EXE "; }, &s));
+  tmux.Send({"End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+}
+
+// Keys typed right after End are not the program's: they stay in the
+// terminal for the shell, which runs the command they type. (bash reads
+// them as typed; the Enter among them came before the shell's own modes.)
+TEST_F(TerminalTest, KeysTypedAfterEndReachTheShell) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/bash", "--norc", "--noprofile", "-i"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+  tmux.Send({"End", "e", "c", "h", "o", "Space", "t", "y", "p", "e", "d", "-", "a", "h", "e", "a", "d", "Enter"});
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the shell's answer", [](const PaneScreen& p) {
+    return RowStartingWith(p, "typed-ahead") != 0;
+  }, &s));
+  const int rc_row = RowStartingWith(s, "rc=0");
+  EXPECT_TRUE(rc_row != 0 && rc_row < RowStartingWith(s, "typed-ahead")) << s.Dump();
+}
+
 // Ins shows the block cursor at once, before another key comes; the cursor
 // styles go to the terminal, never to a redirected standard output, which
 // gets the closing line alone.
@@ -611,6 +711,175 @@ TEST_F(TerminalTest, InsertModeShowsItsBlockCursorAtOnce) {
   int rc_row = 0;
   ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
   EXPECT_EQ(ReadFile(dir_ / "out.txt"), "Configuration not saved....\n");
+}
+
+// Each terminal type shows the cursor again after it was hidden: on screen's
+// entries cvvis alone does not, and vt220 has no cvvis at all.
+class TerminalCursorTest : public TerminalTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(TerminalCursorTest, InsertModeCursorShowsAfterTyping) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux, "TERM=" + GetParam() + " "));
+  PaneScreen s;
+  tmux.SendRepeated("Down", 8);  // Editor Name
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the edit", [](const PaneScreen& p) { return p.Text(12, 39, 45) == "QE.EXE▒"; }, &s));
+  tmux.Send({"A"}, true);
+  tmux.Send({"IC"});
+  tmux.Send({"BCDEFGHIJKL"}, true);
+  tmux.Send({"Left"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the letters", [](const PaneScreen& p) { return p.Text(12, 39, 50) == "ABCDEFGHIJKL"; }, &s));
+  EXPECT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y},#{cursor_flag}", "49,11,1"))
+      << tmux.Format("#{cursor_x},#{cursor_y},#{cursor_flag}");
+  tmux.Send({"Escape", "End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalCursorTest,
+                         ::testing::Values("screen", "screen-256color", "vt220", "xterm-256color", "linux"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// Where terminfo has no civis the cursor cannot be hidden: while the preview
+// hides it, it waits in the bottom-right cell, and comes back to the field.
+class TerminalParkedCursorTest : public TerminalTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(TerminalParkedCursorTest, AHiddenCursorWaitsInTheBottomRightCell) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux, "TERM=" + GetParam() + " "));
+  EXPECT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y}", "38,2"));
+  tmux.Send({"F5"});
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the preview", [](const PaneScreen& p) {
+    return p.Text(1, 30, 50) == "SCREEN COLORS EXAMPLE";
+  }, &s));
+  EXPECT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y}", "79,24")) << tmux.Format("#{cursor_x},#{cursor_y}");
+  tmux.Send({"Space"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form again", ShowsForm, &s));
+  EXPECT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y},#{cursor_flag}", "38,2,1"));
+  tmux.Send({"End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalParkedCursorTest, ::testing::Values("vt100", "xterm-mono"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// An arrow key whose bytes come 150 ms apart, as over a slow link: with
+// ESCDELAY=500 it is still the arrow; with the default 50 ms it is Esc and
+// two characters, which the form takes without moving. A Down after it
+// shows where the selection is.
+TEST_F(TerminalTest, EscdelayLetsASlowArrowKeyArriveWhole) {
+  struct Case {
+    std::string env;
+    std::string row_after;
+  };
+  for (const Case& c : {Case{"ESCDELAY=500 ", "38,4"}, Case{"", "38,3"}}) {
+    SCOPED_TRACE(c.env);
+    TempDir dir;
+    LinkProgram(dir);
+    TmuxSession tmux(dir.path(), ProgramEnv(), {"/bin/sh"});
+    ASSERT_TRUE(tmux.started());
+    ASSERT_NO_FATAL_FAILURE(StartProgram(tmux, c.env));
+    ASSERT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y}", "38,2"));
+    tmux.Send({"Escape"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the link's pace
+    tmux.Send({"[B"}, true);
+    tmux.Send({"Down"});
+    EXPECT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y}", c.row_after)) << tmux.Format("#{cursor_x},#{cursor_y}");
+    tmux.Send({"End"});
+    PaneScreen s;
+    int rc_row = 0;
+    ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+  }
+}
+
+// vt100's terminfo gives F5 as "Esc O t", which is a keypad digit to other
+// terminals: the program takes the terminal's own key strings.
+TEST_F(TerminalTest, Vt100sOwnF5OpensThePreview) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux, "TERM=vt100 "));
+  tmux.Send({"\x1bOt"}, true);
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the preview", [](const PaneScreen& p) {
+    return p.Text(1, 30, 50) == "SCREEN COLORS EXAMPLE";
+  }, &s));
+  tmux.Send({"Space"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form again", ShowsForm, &s));
+  tmux.Send({"End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+}
+
+// Letters typed in a single-byte locale arrive as the code page 437 codes
+// that show them, as in UTF-8; the static program converts with tables of
+// its own. They show in the locale's charset: checked for ISO-8859-1, which
+// the C library converts even where it cannot load other charsets. The
+// locales are made here (localedef), where the machine has none of them
+// installed.
+TEST_F(TerminalTest, LettersTypedInEachLocaleAreStoredAsCodePage437) {
+  struct Case {
+    std::string locale, source, charmap;
+    std::string typed;  // bytes in the locale's set
+    std::string stored;
+    std::string shown;  // sent to the terminal for the letters, where checked
+  };
+  const Case cases[] = {
+      {"C.UTF-8", "", "", "\xC3\xA9\xC3\x84x", "\x82\x8EX", "\xC3\xA9"},  // éÄx
+      {"en_US.ISO-8859-1", "en_US", "ISO-8859-1", "\xE9\xC4x", "\x82\x8EX", "\xE9"},
+      {"en_US.ISO-8859-15", "en_US", "ISO-8859-15", "\xE9\xC4\xDF", "\x82\x8E\xE1", ""},  // éÄß
+      {"ru_RU.KOI8-R", "ru_RU", "KOI8-R", "\x9C\x9Fx", "\xF8\xF6X", ""},                    // °÷x
+  };
+  TempDir locales;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    if (!c.source.empty()) {
+      const Outcome made = RunProcess({"/usr/bin/localedef", "-i", c.source, "-f", c.charmap, locales / c.locale});
+      if (!std::filesystem::exists(locales / (c.locale + "/LC_CTYPE")))
+        GTEST_SKIP() << "localedef cannot make " << c.locale << " here: " << made.err;
+    }
+    TempDir dir;
+    LinkProgram(dir);
+    std::ofstream(dir / "TLSET.CFG", std::ios::binary) << Record(kDefaultColors);
+    std::vector<std::string> env = ProgramEnv();
+    env[0] = "LANG=" + c.locale;
+    env[1] = "LC_ALL=" + c.locale;
+    env.push_back("LOCPATH=" + locales.path());
+    TmuxSession tmux(dir.path(), env, {"/bin/sh"});
+    ASSERT_TRUE(tmux.started());
+    ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+    tmux.SendRepeated("Down", 8);  // Editor Name
+    tmux.Send({"Enter"});
+    ASSERT_TRUE(tmux.WaitForFormat("#{cursor_x},#{cursor_y}", "38,11"));
+    tmux.PipeOutput(dir / "raw.out");
+    tmux.SendBytes(c.typed);
+    if (!c.shown.empty()) {
+      bool shown = false;
+      for (int i = 0; i < 500 && !shown; ++i) {
+        shown = ReadFile(dir / "raw.out").find(c.shown) != std::string::npos;
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling, bounded above
+      }
+      EXPECT_TRUE(shown) << ::testing::PrintToString(ReadFile(dir / "raw.out"));
+    }
+    tmux.Send({"Enter", "End", "Enter"});
+    PaneScreen s;
+    int rc_row = 0;
+    ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+    const std::string saved = ReadFile(dir / "TLSET.CFG");
+    ASSERT_EQ(saved.size(), 138u);
+    EXPECT_EQ(saved.substr(16, 1 + c.stored.size()), static_cast<char>(c.stored.size()) + c.stored);
+  }
 }
 
 // Typed ahead faster than the program takes them, no key is lost: 5,000
@@ -789,6 +1058,77 @@ TEST_F(TerminalTest, SuspendAndResumeInBashKeepTheShellsLines) {
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
 }
 
+// How process `pid` ended, polled for a few seconds: its wait status while
+// it is a zombie its shell has not reaped (/proc's exit_code, the 52nd
+// field), -1 once it is gone, nullopt while it has not ended.
+std::optional<int> EndStatus(pid_t pid) {
+  for (int i = 0; i < 500; ++i) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty()) return -1;
+    const size_t paren = stat.rfind(')');
+    if (paren != std::string::npos && stat.compare(paren, 4, ") Z ") == 0) {
+      std::istringstream fields(stat.substr(paren + 2));  // from the 3rd field, the state
+      std::string field;
+      for (int n = 3; n <= 52 && fields >> field; ++n) {
+      }
+      return fields ? std::stoi(field) : -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling, bounded above
+  }
+  return std::nullopt;
+}
+
+// A job stopped with Ctrl+Z ends on the signals that end it (bash continues
+// it for TERM and HUP; INT waits for a continue, as for any stopped job),
+// without touching the terminal from the background, which would stop it
+// again for "tty output".
+struct StoppedJobCase {
+  std::string name;
+  std::string command;
+  int signal;
+  std::string report;
+};
+void PrintTo(const StoppedJobCase& c, std::ostream* os) { *os << c.name; }
+
+class TerminalStoppedJobTest : public TerminalTest, public ::testing::WithParamInterface<StoppedJobCase> {};
+
+TEST_P(TerminalStoppedJobTest, AStoppedJobEndsOnItsSignal) {
+  std::ofstream(dir_ / "TLSET.CFG", std::ios::binary) << Record(kDefaultColors);
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/bash", "--norc", "--noprofile", "-i"});
+  ASSERT_TRUE(tmux.started());
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+  tmux.Send({"sh -c 'echo $$ > pid; exec " + kLinked + "'"}, true);
+  tmux.Send({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", ShowsForm, &s));
+  const pid_t pid = std::stoi(ReadFile(dir_ / "pid"));
+  tmux.Send({"C-z"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the job stopped", [](const PaneScreen& p) { return RowStartingWith(p, "[1]+  Stopped") != 0; }, &s));
+  tmux.Send({GetParam().command}, true);
+  tmux.Send({"Enter"});
+  const std::optional<int> status = EndStatus(pid);
+  ASSERT_TRUE(status) << "still there: " << ReadFile("/proc/" + std::to_string(pid) + "/status");
+  if (*status >= 0) {
+    // Not reaped yet (bash may even miss it, with any stopped job it kills).
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam().signal) << *status;
+  } else {
+    tmux.Send({"jobs; echo listed"}, true);
+    tmux.Send({"Enter"});
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the jobs", [](const PaneScreen& p) { return RowStartingWith(p, "listed") != 0; }, &s));
+    EXPECT_EQ(s.Find(RowStartingWith(s, "listed") - 1, "Stopped"), 0) << s.Dump();
+    EXPECT_NE(RowStartingWith(s, "[1]+  " + GetParam().report), 0) << s.Dump();
+  }
+  EXPECT_EQ(tmux.Format("#{alternate_on},#{cursor_flag}"), "0,1");
+  kill(pid, SIGKILL);  // should the test have failed
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalStoppedJobTest,
+                         ::testing::Values(StoppedJobCase{"TERM", "kill %1", SIGTERM, "Terminated"},
+                                           StoppedJobCase{"HUP", "kill -s HUP %1", SIGHUP, "Hangup"},
+                                           StoppedJobCase{"INT", "kill -s INT %1; kill -s CONT %1", SIGINT,
+                                                          "Interrupt"}),
+                         [](const ::testing::TestParamInfo<StoppedJobCase>& info) { return info.param.name; });
+
 // Started as the pane's own command, nothing could resume a stopped program:
 // Ctrl+Z does nothing and the form goes on answering keys.
 TEST_F(TerminalTest, CtrlZIsIgnoredWhereNoShellCouldResume) {
@@ -805,7 +1145,7 @@ TEST_F(TerminalTest, CtrlZIsIgnoredWhereNoShellCouldResume) {
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
 }
 
-// The closing line cannot be written to a full disk: the run fails.
+// The closing line cannot be written to a full disk: the run fails, and says so.
 TEST_F(TerminalTest, AClosingLineThatCannotBeWrittenIsAFailure) {
   TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
   ASSERT_TRUE(tmux.started());
@@ -819,6 +1159,8 @@ TEST_F(TerminalTest, AClosingLineThatCannotBeWrittenIsAFailure) {
   ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
   EXPECT_EQ(s.Text(rc_row, 1, 6), "rc=101");
   EXPECT_EQ(s.Text(rc_row - 1, 1, 46), "Runtime error 101: disk write error writing th");
+  // The closing line itself, which may say why a save failed, on standard error.
+  EXPECT_EQ(s.Text(rc_row - 2, 1, 27), "Configuration not saved....");
 }
 
 TEST(TerminalCommandLineTest, ArgumentsAndSettingsAreCheckedBeforeTheTerminal) {

@@ -239,6 +239,16 @@ void TmuxSession::Send(const std::vector<std::string>& keys, bool literal) {
   Tmux(args);
 }
 
+void TmuxSession::SendBytes(const std::string& bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::vector<std::string> args{"send-keys", "-H"};
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    args.push_back({kHex[b >> 4], kHex[b & 15]});
+  }
+  Tmux(args);
+}
+
 void TmuxSession::SendRepeated(const std::string& key, int count) {
   Tmux({"send-keys", "-N", std::to_string(count), key});
 }

@@ -79,6 +79,8 @@ class TmuxSession {
   bool started() const { return started_; }
   // tmux key names ("Down", "Enter", "F5", "C-j") or, with `literal`, text.
   void Send(const std::vector<std::string>& keys, bool literal = false);
+  // Bytes as they are, whatever the locale (an ISO-8859-1 "é" is E9h).
+  void SendBytes(const std::string& bytes);
   // One key `count` times, written to the pane at once.
   void SendRepeated(const std::string& key, int count);
   // Pastes `text` as a terminal does: bracketed when the program asked for it.

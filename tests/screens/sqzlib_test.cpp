@@ -125,6 +125,49 @@ TEST_F(SqzlibFiles, ShowFindsANameAsTheLookupFoldsIt) {
   EXPECT_EQ(Sqzlib({"show", "etude", path}).code, kExitFailed);
 }
 
+// Names are typed in the locale's charset and listed in it: an É given in
+// UTF-8 or Latin-1 finds the screen whose name holds code page 437's 90h, and
+// a code the charset cannot show is listed as \xNN, never as a raw byte.
+TEST_F(SqzlibFiles, NamesAreTypedAndListedInTheLocalesCharset) {
+  const std::optional<screens::LibraryInfo> info = screens::ReadLibrary(lib_).info;
+  ASSERT_TRUE(info);
+  const screens::LibEntryInfo& entry = info->entries.front();
+  const std::vector<uint8_t> body(lib_.begin() + entry.offset, lib_.begin() + entry.offset + entry.size);
+  const screens::LibBody bodies[] = {{"\x90" "1", body}, {"\xE1\x9B", body}};  // É1, ß¢
+  const std::string path = Write("accents.lib", screens::PackLibrary(bodies));
+  const auto run = [&](std::vector<std::string> args, const std::string& codeset) {
+    std::vector<std::string_view> views(args.begin(), args.end());
+    std::ostringstream out, err;
+    const int code = RunSqzlib(views, out, err, false, pc::Charset::Named(codeset));
+    return Outcome{code, out.str(), err.str()};
+  };
+  struct Case {
+    std::string codeset;
+    std::string name;           // É1 as typed in the locale, where it has É
+    std::string first, second;  // the two names as listed
+  };
+  const Case cases[] = {
+      {"UTF-8", "\xC3\x89" "1", "\xC3\x89" "1 ", "\xC3\x9F\xC2\xA2 "},
+      {"ISO-8859-1", "\xC9" "1", "\xC9" "1 ", "\xDF\xA2 "},
+      {"KOI8-R", "", "\\x90" "1 ", "\\xE1\\x9B "},  // KOI8-R has neither letter: escaped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codeset);
+    if (!c.name.empty()) {
+      const Outcome shown = run({"show", c.name, path}, c.codeset);
+      EXPECT_EQ(shown.code, kExitOk) << shown.err;
+    }
+    const Outcome listed = run({"list", path}, c.codeset);
+    ASSERT_EQ(listed.code, kExitOk) << listed.err;
+    EXPECT_NE(listed.out.find("\n" + c.first), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\n" + c.second), std::string::npos) << listed.out;
+    if (c.codeset == "KOI8-R") {
+      EXPECT_EQ(listed.out.find_first_of("\x90\xE1\x9B"), std::string::npos) << "no raw code page 437 byte";
+    }
+  }
+  EXPECT_EQ(run({"show", "\xC3\x89" "2", path}, "UTF-8").code, kExitFailed);
+}
+
 TEST_F(SqzlibFiles, BuildWritesTheBuiltInLibrary) {
   const std::string path = (dir_ / "screens.lib").string();
   ASSERT_EQ(Sqzlib({"build", path}).code, kExitOk);
