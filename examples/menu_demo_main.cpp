@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host_choice.h"
+#include <rorerovi/host/host_choice.h>
 #include "menu_demo.h"
-#include "host/terminal_run.h"
+#include <rorerovi/host/terminal_run.h>
 
 namespace {
 
