@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -G Ninja
 
-.PHONY: all run test configure clean asan fuzz bench
+.PHONY: all run test configure clean asan fuzz bench package
 
 all: configure
 	cmake --build $(BUILD)
@@ -46,6 +46,16 @@ fuzz:
 	  -DRORE_FUZZ=ON -DRORE_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)"
 	cmake --build $(FUZZ_BUILD) --target fuzzers
 	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# `make package`: the Debian packages rorerovi, rorerovi-window (where SDL2 is
+# there) and librorerovi-dev in $(PACKAGE_BUILD), built as a distribution
+# builds them: Release, no tests, linked dynamically, hardened.
+PACKAGE_BUILD ?= build-package
+package:
+	@test -f $(PACKAGE_BUILD)/build.ninja || cmake -S . -B $(PACKAGE_BUILD) $(CMAKE_FLAGS) \
+	  -DCMAKE_BUILD_TYPE=Release -DRORE_TESTS=OFF -DRORE_STATIC=OFF -DRORE_HARDEN=ON
+	cmake --build $(PACKAGE_BUILD)
+	cd $(PACKAGE_BUILD) && rm -f ./*.deb && cpack -G DEB
 
 # `make bench`: a Release build in $(BENCH_BUILD), then one table of figures
 # (in-process rendering, and rorerovi beside dialog and whiptail in a pseudo-terminal).

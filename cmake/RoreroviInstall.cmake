@@ -4,7 +4,9 @@
 # that another project does
 #   find_package(rorerovi CONFIG REQUIRED)
 #   target_link_libraries(app PRIVATE rorerovi::toolkit)
+#   #include <rorerovi/video/video.h>
 # and builds its screens with rorerovi_add_screen_library (RoreroviScreens.cmake).
+# All of it is the install component "dev" but sqzlib, which is "program".
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -31,10 +33,16 @@ if(RORE_SANITIZE)
 endif()
 set_target_properties(sqzlib PROPERTIES EXPORT_NAME sqzlib)
 
-# Includes are the source tree here and include/rorerovi once installed.
+# A program includes the toolkit's headers with their prefix,
+# <rorerovi/video/video.h>, so that no header of its own can shadow them:
+# installed, the include directory is the one above include/rorerovi; in
+# this tree, build/include holds a link "rorerovi" to the source tree. The
+# toolkit's own sources keep their short includes (the source tree).
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/include)
+file(CREATE_LINK ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/include/rorerovi SYMBOLIC)
 foreach(lib IN LISTS RORE_TOOLKIT_LIBS)
   set_target_properties(${lib} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
-    "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>;$<INSTALL_INTERFACE:${RORE_INCLUDE_DEST}>")
+    "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR};${PROJECT_BINARY_DIR}/include>;$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
 endforeach()
 
 # The static libraries name their private links (the warning flags, curses)
@@ -49,16 +57,23 @@ else()
   set(RORE_CURSES_FROM_PKGCONFIG TRUE)
 endif()
 install(TARGETS ${RORE_EXPORTED} EXPORT roreroviTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(EXPORT roreroviTargets NAMESPACE rorerovi:: DESTINATION ${RORE_CMAKE_DEST})
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(EXPORT roreroviTargets NAMESPACE rorerovi:: DESTINATION ${RORE_CMAKE_DEST} COMPONENT dev)
 
-# The toolkit's headers; the program's own (config/, the linked library) stay out.
-install(DIRECTORY files pc video screens menus input host
-  DESTINATION ${RORE_INCLUDE_DEST}
+# The toolkit's headers; the program's own (config/, the linked library) stay
+# out. Installed, their includes of each other become relative to themselves
+# ("video/video.h" becomes "../video/video.h"), so they find one another
+# whatever the include path holds.
+set(RORE_HEADER_FOLDERS files pc video screens menus input host)
+install(DIRECTORY ${RORE_HEADER_FOLDERS}
+  DESTINATION ${RORE_INCLUDE_DEST} COMPONENT dev
   FILES_MATCHING PATTERN "*.h"
   PATTERN "linked_library.h" EXCLUDE
   PATTERN "src" EXCLUDE)
+install(CODE "set(RORE_HEADER_DEST \"${RORE_INCLUDE_DEST}\")
+set(RORE_HEADER_FOLDERS \"${RORE_HEADER_FOLDERS}\")" COMPONENT dev)
+install(SCRIPT cmake/RoreroviRelativeIncludes.cmake COMPONENT dev)
 
 configure_package_config_file(cmake/roreroviConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/roreroviConfig.cmake
@@ -69,5 +84,5 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/roreroviConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/roreroviConfigVersion.cmake
   cmake/RoreroviScreens.cmake
-  DESTINATION ${RORE_CMAKE_DEST})
+  DESTINATION ${RORE_CMAKE_DEST} COMPONENT dev)
 # ---- end of the package ----

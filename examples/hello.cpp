@@ -4,13 +4,13 @@
 #include <span>
 #include <string>
 
-#include "host/terminal_run.h"
-#include "input/field_input.h"
-#include "input/keyboard.h"
-#include "menus/menu_engine.h"
-#include "screens/screen_library.h"
-#include "video/direct_output.h"
-#include "video/text_rows.h"
+#include <rorerovi/host/terminal_run.h>
+#include <rorerovi/input/field_input.h>
+#include <rorerovi/input/keyboard.h>
+#include <rorerovi/menus/menu_engine.h>
+#include <rorerovi/screens/screen_library.h>
+#include <rorerovi/video/direct_output.h>
+#include <rorerovi/video/text_rows.h>
 
 namespace hello {
 std::span<const uint8_t> Screens();  // built by sqzlib from screens/hello.scr

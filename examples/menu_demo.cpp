@@ -1,7 +1,7 @@
 #include "menu_demo.h"
 
 #include "demo_library.h"
-#include "screens/screen_library.h"
+#include <rorerovi/screens/screen_library.h>
 
 namespace rore::examples {
 namespace {

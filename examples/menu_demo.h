@@ -1,14 +1,14 @@
 #pragma once
 #include <string>
 
-#include "menus/menu_engine.h"
-#include "menus/menu_vars.h"
-#include "pc/console.h"
-#include "pc/machine.h"
-#include "screens/sqz_renderer.h"
-#include "video/direct_output.h"
-#include "video/text_rows.h"
-#include "video/video.h"
+#include <rorerovi/menus/menu_engine.h>
+#include <rorerovi/menus/menu_vars.h>
+#include <rorerovi/pc/console.h>
+#include <rorerovi/pc/machine.h>
+#include <rorerovi/screens/sqz_renderer.h>
+#include <rorerovi/video/direct_output.h>
+#include <rorerovi/video/text_rows.h>
+#include <rorerovi/video/video.h>
 
 namespace rore::examples {
 

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host_choice.h"
+#include <rorerovi/host/host_choice.h>
 #include "menu_demo.h"
-#include "host/command_line.h"
-#include "host/terminal_run.h"
+#include <rorerovi/host/command_line.h>
+#include <rorerovi/host/terminal_run.h>
 
 namespace {
 

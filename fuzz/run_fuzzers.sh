@@ -5,6 +5,8 @@
 #
 #   fuzz/run_fuzzers.sh BUILD_DIR SECONDS [TARGET...]
 #
+# FUZZ_JOBS (default 1) targets run at a time, each on one core.
+#
 # Each target's corpus grows in BUILD_DIR/fuzz-corpus/<target> (the seeds in
 # fuzz/corpus/<target> stay as they are); a finding is written to
 # BUILD_DIR/fuzz-findings/ and its log kept next to it.
@@ -19,31 +21,49 @@ if [ ${#targets[@]} -eq 0 ]; then
            pick_number menu program key_decoder settings_text)
 fi
 
+jobs=${FUZZ_JOBS:-1}
+
 findings="$build/fuzz-findings"
 mkdir -p "$findings"
-failed=()
-summary=()
 for t in "${targets[@]}"; do
-  bin="$build/fuzz/${t}_fuzzer"
-  if [ ! -x "$bin" ]; then
-    echo "fuzz: $bin is missing" >&2
+  if [ ! -x "$build/fuzz/${t}_fuzzer" ]; then
+    echo "fuzz: $build/fuzz/${t}_fuzzer is missing" >&2
     exit 2
   fi
-  work="$build/fuzz-corpus/$t"
+done
+
+# One target: its log, and its exit code in $findings/$t.rc.
+run_target() {
+  local t=$1
+  local work="$build/fuzz-corpus/$t"
+  local log="$findings/$t.log"
   mkdir -p "$work"
-  log="$findings/$t.log"
-  echo "== $t: $seconds s"
   # Leaks count as findings; -timeout catches a hang, -rss_limit_mb a runaway.
   # The targets that work with files change into a directory of their own, so
   # every path given to them is absolute.
-  "$bin" "$work" "$PWD/fuzz/corpus/$t" -max_total_time="$seconds" -timeout=10 \
+  "$build/fuzz/${t}_fuzzer" "$work" "$PWD/fuzz/corpus/$t" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 \
     -artifact_prefix="$findings/$t-" >"$log" 2>&1
-  rc=$?
+  echo $? >"$findings/$t.rc"
+}
+
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+  echo "== $t: $seconds s"
+  rm -f "$findings/$t.rc"
+  run_target "$t" &
+done
+wait
+
+failed=()
+summary=()
+for t in "${targets[@]}"; do
+  log="$findings/$t.log"
+  rc=$(cat "$findings/$t.rc" 2>/dev/null || echo 1)
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
   summary+=("$(printf '%-14s %10s execs  %s' "$t" "${execs:-?}" "${cov:-}")")
-  if [ $rc -ne 0 ]; then
+  if [ "$rc" -ne 0 ]; then
     echo "fuzz: $t found a problem (exit $rc); the input and log are in $findings:" >&2
     grep -E 'ERROR|FINDING|SUMMARY|Test unit written' "$log" | head -20 >&2
     failed+=("$t")

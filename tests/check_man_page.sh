@@ -1,13 +1,23 @@
 #!/bin/sh
 # A manual page renders without a warning (groff -ww, and mandoc's lint
-# where it is installed) and names every option the program's --help lists.
-# Usage: check_man_page.sh PAGE PROGRAM
+# where it is installed), names every option the program's --help lists,
+# and carries the project's version in its title line.
+# Usage: check_man_page.sh PAGE PROGRAM VERSION
 set -u
 page=$1
 program=$2
+version=$3
 failed=0
 
+# .TH NAME SECTION DATE "rorerovi VERSION" "User Commands"
+title=$(grep -m1 '^\.TH ' "$page")
+case "$title" in
+  *"\"rorerovi $version\""*) ;;
+  *) echo "$page: the title line names another version than $version: $title"; failed=1 ;;
+esac
+
 if ! command -v groff >/dev/null 2>&1 && ! command -v mandoc >/dev/null 2>&1; then
+  [ "$failed" -eq 0 ] || exit 1
   echo "neither groff nor mandoc is installed: skipped"
   exit 77
 fi
