@@ -247,9 +247,14 @@ void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     if (kind == pc::WaitKind::kKeyRead && !pc.keyboard().BufferEmpty()) return;
     now = LandAt(deadline);
     if (now >= deadline) return;
-    const uint64_t until = std::min(deadline, now + kFrameMs);
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(until - now))) HandleEvent(pc, event);
-    DeliverClose(pc, kind);
+    // A sleep, then a fresh look, never SDL_WaitEventTimeout: on X11 an event
+    // that comes in during that wait has SDL send a wake-up message to this
+    // window over its second connection to the server. When the event is the
+    // close, the window may be destroyed before the server gets to the
+    // message; the BadWindow it answers is read while SDL closes that
+    // connection, and Xlib's default error handler ends the program with
+    // exit code 1.
+    SDL_Delay(static_cast<Uint32>(std::min<uint64_t>(deadline - now, kPollMs)));
   }
 }
 

@@ -67,8 +67,9 @@ class WindowHost : public pc::Host {
   // Called at every wait before events are read: tests inject SDL events here.
   std::function<void(pc::Machine&, pc::WaitKind)> on_wait;
 
-  // While the program waits, the blink phases are looked at this often.
-  static constexpr uint32_t kFrameMs = 15;
+  // While the program waits, the window's events and the blink phases are
+  // looked at this often: a key is seen this long after it is typed at most.
+  static constexpr uint32_t kPollMs = 8;
 
  private:
   WindowHost(const WindowOptions& options, FontSet fonts);
