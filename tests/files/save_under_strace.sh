@@ -9,6 +9,9 @@
 set -u
 bin=$1
 command -v strace >/dev/null 2>&1 || { echo "strace is missing (.ci/run installs it)"; exit 77; }
+# LeakSanitizer cannot run under ptrace; the other sanitizers still do.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ASAN_OPTIONS
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
