@@ -114,7 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 4: faults.locks.no_flock = true; break;  // record locks in its place
     default: break;
   }
-  const bool must_fail = ((flags >> 3) & 7) >= 1 && ((flags >> 3) & 7) <= 3;
+  // A save writes only what differs: over a file that holds the very record
+  // already, nothing is written, so a write fault cannot make it fail.
+  const auto encoded_edit = config::EncodeConfigRecord(e);
+  const bool already_there =
+      old && std::equal(old->begin(), old->end(), encoded_edit.begin(), encoded_edit.end());
+  const bool must_fail = ((flags >> 3) & 7) >= 1 && ((flags >> 3) & 7) <= 3 && !already_there;
 
   const config::SettingsFileResult saved = config::SaveSettings(dos, state);
   const auto now = ReadIfFile(target);
