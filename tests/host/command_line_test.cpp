@@ -148,7 +148,7 @@ TEST(CommandLineTest, EveryListOfAdapterNamesIsTheTable) {
     const std::optional<RunSettings> settings = ReadEnvironment(name.c_str(), nullptr, unused);
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->profile.adapter, traits.adapter);
-    const auto named = [&name](const std::string& text, const std::string& spelled) {
+    const auto named = [](const std::string& text, const std::string& spelled) {
       return text.find(" " + spelled + ",") != std::string::npos || text.find(" " + spelled + " ") != std::string::npos ||
              text.find(" " + spelled + "\n") != std::string::npos || text.find(" " + spelled + ".") != std::string::npos ||
              text.ends_with(" " + spelled);
