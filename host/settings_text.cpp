@@ -62,19 +62,6 @@ std::string CodePoint(char32_t cp) {
   return text;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 void AppendJsonEscape(std::string& out, char32_t cp) {
   out += "\\u";
   for (int shift = 12; shift >= 0; shift -= 4) out += HexDigit(static_cast<unsigned>(cp >> shift));
@@ -161,7 +148,7 @@ std::string JsonSettingText(std::string_view codes, bool utf8) {
     } else {
       const char32_t cp = code == kLastCode ? kNoBreakSpace : pc::kCp437[code];
       if (utf8) {
-        AppendUtf8(out, cp);
+        pc::AppendUtf8(out, cp);
       } else {
         AppendJsonEscape(out, cp);
       }

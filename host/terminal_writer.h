@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/cp437.h"
+
 namespace rore::host {
 
 // One cell as the terminal is to show it.
@@ -69,7 +71,7 @@ class TerminalWriter {
   bool pen_known_ = false;
 };
 
-// The UTF-8 bytes of a character.
-void AppendUtf8(std::string& out, char32_t c);
+// The UTF-8 bytes of a character (the code page unit's encoder).
+using pc::AppendUtf8;
 
 }  // namespace rore::host

@@ -47,19 +47,6 @@ std::string Normalized(std::string_view name) {
   return out;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // One UTF-8 character at the start of `text`: its length, or 0 when it is not one.
 size_t DecodeUtf8(std::string_view text, char32_t& c) {
   const auto lead = static_cast<uint8_t>(text[0]);

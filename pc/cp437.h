@@ -74,6 +74,9 @@ constexpr Utf8Glyph Cp437Utf8(uint8_t code) {
 void AppendCp437(std::string& out, std::string_view codes);
 std::string Cp437ToUtf8(std::string_view codes);
 
+// The UTF-8 bytes of a character, appended to `out`.
+void AppendUtf8(std::string& out, char32_t c);
+
 // The code page 437 code whose glyph is `cp`, or -1 when it has none (the
 // blank maps to 20h).
 int Cp437FromUnicode(char32_t cp);
