@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "config/click_targets.h"
 #include "config/preview.h"
 #include "config/settings_fields.h"
 #include "input/pick_number.h"
@@ -13,6 +14,7 @@ namespace rore::config {
 namespace {
 
 namespace key = pc::key;
+using pc::key::KeyCode;
 
 constexpr int kColourWidth = 3;
 constexpr size_t kColourBlank = 12;  // cells cleared before a new colour is written
@@ -23,6 +25,20 @@ constexpr uint32_t kBeepHighHz = 150;
 constexpr uint32_t kBeepHighMs = 100;
 constexpr uint32_t kBeepLowHz = 100;
 constexpr uint32_t kBeepLowMs = 200;
+
+// The legend under the form, as "cfgmain" shows it: a click on a label is its
+// key. The arrows are two labels, one for each way.
+constexpr char kUpArrowGlyph[] = "\x18";
+constexpr char kDownArrowGlyph[] = "\x19";
+constexpr ScreenLabel kLegend[] = {
+    {kUpArrowGlyph, key::kUp},
+    {kDownArrowGlyph, key::kDown},
+    {"F1: Help", key::kF1},
+    {"F2: Color Chart", key::kF2},
+    {"F5: Display Screen", key::kF5},
+    {"F9/ENTER: Edit Field", key::kF9},
+    {"End: Exit/Save", key::kEnd},
+};
 
 }  // namespace
 
@@ -36,7 +52,14 @@ void ConfigForm::RunConfigForm() {
   CursorToRow(form_row_);
   while (!state_.FormDone) {
     ShowFieldHelp(form_row_);
-    switch (tk_.keyboard.ReadKeyCode()) {
+    const input::InputEvent input = tk_.keyboard.ReadInput(tk_.mouse);
+    KeyCode key = input.key;
+    if (input.pointer) {
+      const std::optional<KeyCode> pointed = KeyOfPointer(*input.pointer);
+      if (!pointed) continue;  // a click on nothing does nothing, not even a beep
+      key = *pointed;
+    }
+    switch (key) {
       case key::kDown:
       case key::kPad2:
       case key::kGreyDown:
@@ -70,6 +93,29 @@ void ConfigForm::RunConfigForm() {
         break;
     }
   }
+}
+
+std::optional<KeyCode> ConfigForm::KeyOfPointer(const pc::PointerEvent& event) {
+  using Kind = pc::PointerEvent::Kind;
+  switch (event.kind) {
+    case Kind::kWheelUp: return key::kUp;
+    case Kind::kWheelDown: return key::kDown;
+    case Kind::kRightClick: return std::nullopt;
+    case Kind::kLeftClick: break;
+  }
+  if (FieldOfRow(event.row) != nullptr) {
+    // A click on another row selects it; on the selected row (or a double
+    // click) it opens the row's editor, as Enter does.
+    if (event.row == form_row_ || event.double_click) {
+      form_row_ = event.row;
+      CursorToRow(form_row_);
+      return key::kEnter;
+    }
+    form_row_ = event.row;
+    CursorToRow(form_row_);
+    return std::nullopt;
+  }
+  return KeyOfLabelAt(tk_.direct, kLegend, event.column, event.row);
 }
 
 void ConfigForm::PaintFormValues() {

@@ -1,16 +1,21 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "config/program_state.h"
 #include "config/toolkit.h"
+#include "pc/key_codes.h"
+#include "pc/mouse_reader.h"
 
 namespace rore::config {
 
 // The configuration form: the "cfgmain" screen with the settings in its value
 // column, a help line for the current row, and a key loop that moves between
 // the thirteen rows, edits them, opens the help screen, the colour chart and
-// the preview, and ends on End.
+// the preview, and ends on End. The mouse only adds to the keys: a click on
+// a row selects it, a click on the selected row (or a double click) edits it,
+// a click on a label of the legend is that key, and the wheel moves.
 class ConfigForm {
  public:
   static constexpr uint8_t kValueColumn = 39;
@@ -38,6 +43,9 @@ class ConfigForm {
   uint8_t FormRow() const { return form_row_; }
 
  private:
+  // The key a click or wheel step stands for; nothing when it lands on
+  // nothing, or has done all it does (a click that selects a row).
+  std::optional<pc::key::KeyCode> KeyOfPointer(const pc::PointerEvent& event);
   void MoveDown();
   void MoveUp();
   void EditRow(uint8_t row);

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "config/click_targets.h"
 #include "config/config_form.h"
 #include "config/program_state.h"
 #include "config/settings.h"
@@ -57,6 +58,7 @@ class MainSequence {
     }
 
     bool save = false;
+    tk_.mouse.ShowPointer();
     try {
       ConfigForm form(tk_, state_);
       form.RunConfigForm();
@@ -72,6 +74,7 @@ class MainSequence {
       saved = SaveSettings(dos, state_);
     }
 
+    tk_.mouse.HidePointer();
     tk_.console.ClrScr();
     tk_.field.CursorOn();
     ProgramResult result;
@@ -100,10 +103,24 @@ class MainSequence {
     tk_.PopLibMem("savcfg");
     tk_.field.Tone(kPromptToneHz, kPromptToneMs);
     tk_.field.Tone(kPromptToneHz, kPromptToneMs);
-    const char answer = static_cast<char>(tk_.console.ReadKey());
+    const char answer = ReadAnswer();
     if (answer != 'Y' && answer != 'y' && answer != kCarriageReturn) return false;
     tk_.direct.WriteAt("Y", kAnswerColumn, kAnswerRow, kPromptAttr);
     return true;
+  }
+
+  // A key read as a character, or a click on the prompt's "Y" or "n"; other
+  // clicks do nothing.
+  char ReadAnswer() {
+    static constexpr ScreenLabel kAnswers[] = {{"Y", 'Y', "(Y/n)"}, {"n", 'n', "(Y/n)"}};
+    for (;;) {
+      const input::InputEvent input = input::WaitForInput(tk_.pc, input::kbd::kRead, &tk_.mouse);
+      if (!input.pointer) return static_cast<char>(pc::key::CharCode(input.key));
+      if (input.pointer->kind != pc::PointerEvent::Kind::kLeftClick) continue;
+      if (const std::optional<pc::key::KeyCode> key =
+              KeyOfLabelAt(tk_.direct, kAnswers, input.pointer->column, input.pointer->row))
+        return static_cast<char>(*key);
+    }
   }
 
   // A save that has to wait for another program's lock says so under the

@@ -30,7 +30,11 @@ Toolkit::Toolkit(pc::Machine& machine)
       windows(video, console),
       rows(video, console),
       renderer(video, rows, menu_vars),
-      menus(machine, console, video, menu_vars) {
+      menus(machine, console, video, menu_vars),
+      mouse(machine) {
+  mouse.InitMouse();
+  field.AttachMouse(mouse);
+  menus.AttachMouse(mouse);
   renderer.RunScreenMenu = [this](uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
     menus.RunScreenMenu(left, top, right, bottom);
   };
@@ -42,6 +46,10 @@ void Toolkit::PopLibMem(std::string_view name) {
 
 void Toolkit::WaitAndSwallowKeys() {
   while (!console.KeyPressed()) {
+    if (const std::optional<pc::PointerEvent> event = mouse.ReadPointer()) {
+      using Kind = pc::PointerEvent::Kind;
+      if (event->kind == Kind::kLeftClick || event->kind == Kind::kRightClick) return;
+    }
   }
   while (console.KeyPressed()) console.ReadKey();
 }

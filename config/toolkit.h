@@ -7,6 +7,7 @@
 #include "menus/menu_vars.h"
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "pc/mouse_reader.h"
 #include "screens/sqz_renderer.h"
 #include "video/direct_output.h"
 #include "video/text_rows.h"
@@ -19,7 +20,8 @@ namespace rore::config {
 // constructed, in the order of the members: the console runtime, the keyboard
 // unit, direct output, field input, then the screen toolkit (video settings,
 // window stack, text rows, menu variables, the SQZ renderer with the menu
-// engine hooked in).
+// engine hooked in), and last the mouse, whose clicks the field input and
+// the menu engine take too.
 class Toolkit {
  public:
   explicit Toolkit(pc::Machine& machine);
@@ -30,7 +32,8 @@ class Toolkit {
   void PopLibMem(std::string_view name);
 
   // Waits until a key is available, then reads and throws away every key that
-  // waits, so none of them reaches whoever reads keys next.
+  // waits, so none of them reaches whoever reads keys next. A click ends the
+  // wait as a key does.
   void WaitAndSwallowKeys();
 
   pc::Machine& pc;
@@ -44,6 +47,7 @@ class Toolkit {
   menus::MenuVars menu_vars;
   screens::SqzRenderer renderer;
   menus::MenuEngine menus;
+  pc::MouseReader mouse;
 };
 
 }  // namespace rore::config

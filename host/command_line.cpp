@@ -179,7 +179,12 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
 }
 
 
-std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* sound, std::string& error) {
+std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* sound, std::string& error,
+                                           const char* mouse) {
+  const auto is_off = [](const char* value) {
+    const std::string text = Lower(value);
+    return text == "off" || text == "0" || text == "no" || text == "false";
+  };
   RunSettings settings;
   if (adapter != nullptr && *adapter != '\0') {
     const std::optional<pc::Adapter> chosen = pc::AdapterByName(Lower(adapter));
@@ -191,10 +196,8 @@ std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* soun
     }
     settings.profile.adapter = *chosen;
   }
-  if (sound != nullptr) {
-    const std::string value = Lower(sound);
-    settings.sound = !(value == "off" || value == "0" || value == "no" || value == "false");
-  }
+  if (sound != nullptr) settings.sound = !is_off(sound);
+  if (mouse != nullptr && is_off(mouse)) settings.mouse = settings.profile.mouse = false;
   return settings;
 }
 
@@ -340,6 +343,7 @@ std::string HelpText() {
          "  RORE_ADAPTER  the PC's display adapter (vga when not set):\n" +
          std::string(16, ' ') + WrappedList(pc::AdapterNameList(), 78 - 16, 16) +
          "  RORE_SOUND    off: no terminal bell (or speaker, in the window) for the tones\n"
+         "  RORE_MOUSE    off: no mouse (the terminal is not asked to report clicks)\n"
          "  RORE_HOST     window: show the PC in a window, as with --window\n"
          "  RORE_PHOSPHOR green or amber: the window's monochrome monitor\n"
          "  ESCDELAY      milliseconds a key's sequence may take after its Esc (50)\n"

@@ -43,11 +43,16 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args);
 struct RunSettings {
   pc::Profile profile;  // the PC to build: RORE_ADAPTER, VGA colour when unset
   bool sound = true;    // RORE_SOUND=off silences the tones
+  // RORE_MOUSE=off: the PC has no mouse driver, and the terminal is never
+  // asked to report the mouse.
+  bool mouse = true;
 };
 
-// From the values of RORE_ADAPTER and RORE_SOUND (null when unset). Nullopt
-// with a one-line reason in `error` for an adapter name that is not known.
-std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* sound, std::string& error);
+// From the values of RORE_ADAPTER, RORE_SOUND and RORE_MOUSE (null when
+// unset). Nullopt with a one-line reason in `error` for an adapter name that
+// is not known.
+std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* sound, std::string& error,
+                                           const char* mouse = nullptr);
 
 // How long after an Esc byte the rest of a key's sequence may come, in
 // milliseconds: ESCDELAY's value (null when unset) as ncurses reads it, a

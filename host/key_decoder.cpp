@@ -254,6 +254,70 @@ DecodedKey DecodeSequence(std::string_view seq, bool final) {
   return Unknown(length);
 }
 
+// xterm's button byte: bits 0-1 the button (3: released, X10), 2-4 Shift,
+// Meta and Ctrl, 5 a move, 6 the wheel (bit 0 then: down).
+constexpr int kButtonBits = 0x03, kMotionBit = 0x20, kWheelBit = 0x40, kExtraButtonBit = 0x80;
+constexpr int kX10Offset = 32;  // X10 reports send each number plus 32
+constexpr size_t kX10Length = 6;  // Esc [ M and three bytes
+
+// A mouse report's button byte, press or release as the report says it.
+std::optional<MouseReport> MouseFromButton(int b, bool released, int column, int row) {
+  using Action = MouseReport::Action;
+  using Button = MouseReport::Button;
+  if (column < 1 || row < 1 || (b & kExtraButtonBit) != 0) return std::nullopt;  // buttons 8-11: none of ours
+  MouseReport report;
+  report.column = column;
+  report.row = row;
+  const int low = b & kButtonBits;
+  if ((b & kWheelBit) != 0) {
+    if (low > 1) return std::nullopt;  // the wheel turned sideways
+    if (released) return std::nullopt;
+    report.action = Action::kWheel;
+    report.button = Button::kNone;
+    report.wheel = low == 0 ? -1 : 1;
+    return report;
+  }
+  report.button = low == 3 ? Button::kNone : static_cast<Button>(low);
+  if ((b & kMotionBit) != 0) {
+    report.action = Action::kMove;
+  } else {
+    report.action = released || low == 3 ? Action::kRelease : Action::kPress;
+  }
+  return report;
+}
+
+// "Esc [ < b ; x ; y M" (press) or "m" (release): `seq` starts with Esc.
+DecodedKey DecodeSgrMouse(std::string_view seq, bool final) {
+  const std::string_view head = seq.substr(0, kMaxSequence);
+  bool bad = false;
+  const std::optional<size_t> end = FindFinal(head, 3, bad);
+  if (!end) {
+    if (!final && seq.size() < kMaxSequence) return Incomplete();
+    return Unknown(head.size());
+  }
+  if (bad) return Unknown(*end);
+  const size_t length = *end + 1;
+  const char fin = seq[*end];
+  const std::optional<std::vector<int>> params = ParseParameters(seq.substr(3, *end - 3));
+  if ((fin != 'M' && fin != 'm') || !params || params->size() != 3) return Unknown(length);
+  const std::optional<MouseReport> report = MouseFromButton((*params)[0], fin == 'm', (*params)[1], (*params)[2]);
+  if (!report) return Unknown(length);
+  DecodedKey decoded{Kind::kMouse, 0, length};
+  decoded.mouse = *report;
+  return decoded;
+}
+
+// "Esc [ M" and three bytes: the button, column and row, each plus 32.
+DecodedKey DecodeX10Mouse(std::string_view seq, bool final) {
+  if (seq.size() < kX10Length) return final ? Unknown(seq.size()) : Incomplete();
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(seq[i]) - kX10Offset; };
+  const std::optional<MouseReport> report = MouseFromButton(byte(3), false, byte(4), byte(5));
+  if (!report) return Unknown(kX10Length);
+  DecodedKey decoded{Kind::kMouse, 0, kX10Length};
+  decoded.mouse = *report;
+  return decoded;
+}
+
 // A UTF-8 character: the code page 437 code that shows it, if any.
 DecodedKey DecodeUtf8(std::string_view bytes, size_t at, bool final) {
   const uint8_t lead = static_cast<uint8_t>(bytes[at]);
@@ -334,6 +398,11 @@ bool UsableKeyString(std::string_view bytes) {
 DecodedKey DecodeKey(std::string_view bytes, bool final, std::span<const TerminalKey> terminal_keys,
                      const pc::Charset* charset) {
   if (bytes.empty()) return Incomplete();
+  // Mouse reports first: kmous ("Esc [ M", "Esc [ <") may be among the terminal's keys.
+  if (bytes.size() >= 3 && bytes[0] == kEscByte && bytes[1] == '[') {
+    if (bytes[2] == '<') return DecodeSgrMouse(bytes, final);
+    if (bytes[2] == 'M') return DecodeX10Mouse(bytes, final);
+  }
   if (std::optional<DecodedKey> key = DecodeTerminalKey(bytes, final, terminal_keys)) return *key;
   const uint8_t first = static_cast<uint8_t>(bytes[0]);
   if (first >= 0x80) return DecodeHigh(bytes, 0, final, charset);
@@ -389,6 +458,13 @@ void KeyStream::SetTerminalKeys(std::span<const TerminalKey> keys) {
 }
 
 std::optional<KeyCode> KeyStream::Next(bool final) {
+  while (const std::optional<TerminalInput> input = NextInput(final)) {
+    if (!input->mouse) return input->key;
+  }
+  return std::nullopt;
+}
+
+std::optional<TerminalInput> KeyStream::NextInput(bool final) {
   for (;;) {
     if (at_ == pending_.size()) {
       pending_.clear();
@@ -409,7 +485,8 @@ std::optional<KeyCode> KeyStream::Next(bool final) {
       if (pasted_ > kMaxPasteBytes) pasting_ = false;
     }
     switch (decoded.kind) {
-      case Kind::kKey: return decoded.key;
+      case Kind::kKey: return TerminalInput{decoded.key, std::nullopt};
+      case Kind::kMouse: return TerminalInput{0, decoded.mouse};
       case Kind::kPasteStart:
         pasting_ = true;
         pasted_ = 0;

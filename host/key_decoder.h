@@ -11,6 +11,19 @@
 
 namespace rore::host {
 
+// A mouse report of the terminal (xterm's SGR 1006 form or the older X10
+// form): what the hand did, on which cell (1-based, the terminal's own).
+struct MouseReport {
+  enum class Action : uint8_t { kPress, kRelease, kMove, kWheel };
+  enum class Button : uint8_t { kLeft, kMiddle, kRight, kNone };
+  Action action = Action::kPress;
+  Button button = Button::kLeft;  // kNone: an X10 release, or a move with no button down
+  int wheel = 0;                  // kWheel: -1 up (away from the user), 1 down
+  int column = 1, row = 1;
+
+  friend bool operator==(const MouseReport&, const MouseReport&) = default;
+};
+
 // What the first bytes of the terminal's input stand for.
 struct DecodedKey {
   enum class Kind {
@@ -19,10 +32,12 @@ struct DecodedKey {
     kIncomplete,  // a prefix of a longer sequence: wait for more bytes
     kPasteStart,  // "Esc [ 200 ~": a bracketed paste begins, `length` bytes used
     kPasteEnd,    // "Esc [ 201 ~": the paste ends
+    kMouse,       // a mouse report, in `mouse`
   };
   Kind kind = Kind::kUnknown;
   pc::key::KeyCode key = 0;
   size_t length = 0;
+  MouseReport mouse{};
 
   friend bool operator==(const DecodedKey&, const DecodedKey&) = default;
 };
@@ -51,6 +66,8 @@ bool UsableKeyString(std::string_view bytes);
 // starts `bytes` is the key, and a prefix of one waits for the rest.
 // `charset` (null: UTF-8) is the locale's: in a single-byte set, a byte from
 // 80h up is its character, typed as the code page 437 code that shows it.
+// Mouse reports ("Esc [ < b ; x ; y M" or "m", "Esc [ M b x y") are kMouse,
+// whole, before anything else; a malformed one is kUnknown, whole.
 DecodedKey DecodeKey(std::string_view bytes, bool final, std::span<const TerminalKey> terminal_keys = {},
                      const pc::Charset* charset = nullptr);
 
@@ -59,6 +76,12 @@ DecodedKey DecodeKey(std::string_view bytes, bool final, std::span<const Termina
 // control codes and escape sequences are kUnknown, dropped whole; the end of
 // the paste is kPasteEnd. `final` as for DecodeKey.
 DecodedKey DecodePasted(std::string_view bytes, bool final, const pc::Charset* charset = nullptr);
+
+// A key or a mouse report from the terminal.
+struct TerminalInput {
+  pc::key::KeyCode key = 0;
+  std::optional<MouseReport> mouse;
+};
 
 // The terminal's input as keys, across reads: an incomplete sequence waits for
 // the rest, sequences no key stands for are dropped as they come, and inside
@@ -75,6 +98,8 @@ class KeyStream {
   // sequence. `final`: no more bytes are coming for now (the Esc delay has
   // passed), so the rest is decided as it stands.
   std::optional<pc::key::KeyCode> Next(bool final);
+  // As Next, with the mouse reports among the keys, in the order they came.
+  std::optional<TerminalInput> NextInput(bool final);
   // Bytes read but not decided yet.
   size_t pending() const { return pending_.size() - at_; }
   bool pasting() const { return pasting_; }

@@ -81,6 +81,12 @@ TerminalCaps ReadTerminalCaps() {
   if (caps.own_cursor.empty()) caps.own_cursor = ParameterCapability("Ss", kOwnStyle);
   caps.paste_on = Capability("BE");
   caps.paste_off = Capability("BD");
+  if (!Capability("kmous").empty()) {
+    // xterm's private modes 1000 (buttons), 1002 (moves with a button down)
+    // and 1006 (reports as "Esc [ < b ; x ; y M", with no limit on x and y).
+    caps.mouse_on = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+    caps.mouse_off = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+  }
   caps.keys = ReadTerminalKeys();
   // acsc pairs each ACS letter with the character that draws it in the
   // terminal's alternate set; one above 7Fh would leave ASCII.

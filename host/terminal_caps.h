@@ -21,6 +21,10 @@ struct TerminalCaps {
   std::string own_cursor;    // Se (or Ss 0): the terminal's own cursor style
   std::string paste_on;      // BE: bracketed paste
   std::string paste_off;     // BD
+  // Where the entry has kmous (the terminal reports the mouse, as xterm
+  // does): buttons, moves with a button down, in the SGR form, and back off.
+  std::string mouse_on;
+  std::string mouse_off;
   std::vector<TerminalKey> keys;  // the key strings it sends (kf1, kcuu1, kbs ...), with their PC keys
   std::array<bool, 128> acs{};  // the ACS letters its line-drawing set draws with 7-bit characters
 

@@ -167,7 +167,7 @@ bool TerminalHost::Start(std::string& error) {
     }
   }
   guard_->SetResetSequence(ResetSequence());
-  Emit(caps_.paste_on);
+  Emit(caps_.paste_on + MouseOn());
   erase();
   return true;
 }
@@ -177,7 +177,7 @@ std::string TerminalHost::ResetSequence() const {
   // shell goes on from a clean line at the top. The alternate screen is
   // cleared too before it is left: a terminal resized meanwhile (tmux) may
   // carry rows of it over into the shell's screen.
-  return caps_.reset_attrs + caps_.show_cursor + caps_.own_cursor + caps_.paste_off + caps_.clear +
+  return caps_.reset_attrs + caps_.show_cursor + caps_.own_cursor + caps_.paste_off + MouseOff() + caps_.clear +
          (caps_.alternate_screen() ? caps_.leave_screen : std::string());
 }
 
@@ -188,7 +188,7 @@ void TerminalHost::Close() {
   // The alternate screen is cleared in the default colours before endwin
   // leaves it, as in ResetSequence.
   Emit((writer_ || caps_.alternate_screen() ? caps_.reset_attrs : std::string()) + caps_.own_cursor +
-       caps_.paste_off + (caps_.alternate_screen() ? caps_.clear : std::string()));
+       caps_.paste_off + MouseOff() + (caps_.alternate_screen() ? caps_.clear : std::string()));
   endwin();
   if (!caps_.alternate_screen()) Emit(caps_.clear);
   // Exactly the modes found at the start, whatever ncurses made of them.
@@ -272,22 +272,27 @@ void TerminalHost::ReadInput() {
 
 void TerminalHost::DecodeInput(bool final) {
   while (keys_.size() < kMaxQueuedKeys) {
-    const std::optional<pc::key::KeyCode> key = input_.Next(final);
-    if (!key) return;
+    const std::optional<TerminalInput> input = input_.NextInput(final);
+    if (!input) return;
     if (!notice_shown_) {
-      keys_.push_back(*key);
-    } else if (*key == kCtrlC) {
+      keys_.push_back(*input);
+    } else if (!input->mouse && input->key == kCtrlC) {
       throw LeftAtSizeNotice();
     }
-    // Other keys typed while the notice shows are dropped: the user cannot
-    // see what they would do.
+    // Other keys typed (and clicks) while the notice shows are dropped: the
+    // user cannot see what they would do.
   }
 }
 
 bool TerminalHost::FeedKeys(pc::Machine& pc) {
   bool fed = false;
   while (!keys_.empty() && !notice_shown_) {
-    if (pc.keyboard().Press(keys_.front())) {
+    if (const std::optional<MouseReport>& mouse = keys_.front().mouse) {
+      fed = FeedMouse(pc, *mouse) || fed;
+      keys_.pop_front();
+      continue;
+    }
+    if (pc.keyboard().Press(keys_.front().key)) {
       fed = true;
     } else if (!pc.keyboard().BufferEmpty()) {
       break;  // the buffer is full: the rest waits for room
@@ -296,6 +301,42 @@ bool TerminalHost::FeedKeys(pc::Machine& pc) {
     keys_.pop_front();
   }
   return fed;
+}
+
+bool TerminalHost::FeedMouse(pc::Machine& pc, const MouseReport& report) {
+  using Action = MouseReport::Action;
+  using Button = MouseReport::Button;
+  pc::Mouse& mouse = pc.mouse();
+  const auto button = [](Button b) {
+    return b == Button::kRight ? pc::MouseButton::kRight
+                               : b == Button::kMiddle ? pc::MouseButton::kMiddle : pc::MouseButton::kLeft;
+  };
+  if (report.action == Action::kRelease) {
+    // A button let go anywhere is let go: none may stay down. An X10 report
+    // does not say which: all of them.
+    if (report.button != Button::kNone) {
+      mouse.Release(button(report.button));
+    } else {
+      for (pc::MouseButton b : {pc::MouseButton::kLeft, pc::MouseButton::kRight, pc::MouseButton::kMiddle})
+        mouse.Release(b);
+    }
+    return true;
+  }
+  // The terminal's cell (1-based) on the PC's screen, as the last frame
+  // placed it: centred, or a window of the rows that follows the cursor.
+  const int column = report.column - 1 - window_.left;
+  const int row = report.row - 1 - window_.top;
+  if (!frame_valid_ || column < 0 || column >= shown_.columns || row < 0 || row >= window_.rows) return false;
+  mouse.MoveToCell(column, window_.first_row + row);
+  switch (report.action) {
+    case Action::kPress:
+      if (report.button != Button::kNone) mouse.Press(button(report.button));
+      break;
+    case Action::kWheel: mouse.Wheel(report.wheel); break;
+    case Action::kMove:
+    case Action::kRelease: break;
+  }
+  return true;
 }
 
 void TerminalHost::HandleEvents(pc::Machine& pc) {
@@ -312,7 +353,7 @@ void TerminalHost::Resume() {
   // screen, the cursor. Take them again without moving the shell's cursor, so
   // that the alternate screen keeps the shell's place for the closing line.
   reset_prog_mode();
-  Emit(caps_.enter_screen + caps_.paste_on);
+  Emit(caps_.enter_screen + caps_.paste_on + MouseOn());
   curs_set(1);  // what the terminal shows now, whatever ncurses last set
   cursor_look_.reset();
   Invalidate();

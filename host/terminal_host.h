@@ -31,6 +31,10 @@ struct TerminalOptions {
   // How long after an Esc byte the rest of a sequence may come; after that a
   // lone Esc is the Esc key.
   uint64_t esc_delay_ms = 50;
+  // Whether the terminal is asked to report the mouse (where it can): its
+  // clicks and wheel then reach the PC's mouse driver. Shift with a click
+  // stays the terminal's own, for selecting text.
+  bool mouse = true;
 };
 
 // Thrown out of a wait when the user leaves from the size notice (Ctrl+C):
@@ -104,6 +108,12 @@ class TerminalHost : public pc::Host {
   uint64_t PasteSilenceMs() const { return std::max(kPasteSilenceMs, options_.esc_delay_ms); }
   void DecodeInput(bool final);
   bool FeedKeys(pc::Machine& pc);
+  // Hands a mouse report to the PC's driver, on the PC's cell under the
+  // terminal's; false when it does nothing there (off the PC's screen).
+  bool FeedMouse(pc::Machine& pc, const MouseReport& report);
+  // The sequences that turn the mouse reports on and off (empty when unused).
+  std::string MouseOn() const { return options_.mouse ? caps_.mouse_on : std::string(); }
+  std::string MouseOff() const { return options_.mouse ? caps_.mouse_off : std::string(); }
   void HandleEvents(pc::Machine& pc);
   void Resize();
   void Resume();
@@ -143,7 +153,7 @@ class TerminalHost : public pc::Host {
 
   KeyStream input_;
   uint64_t last_read_ = 0;     // when bytes last came from the terminal
-  std::deque<uint16_t> keys_;  // decoded keys the BIOS buffer had no room for yet
+  std::deque<TerminalInput> keys_;  // decoded keys (and clicks) the BIOS buffer had no room for yet
   std::optional<uint64_t> last_bell_;
 };
 

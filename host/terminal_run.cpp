@@ -28,7 +28,7 @@ int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Mach
   const std::string prefix = std::string(name) + ": ";
   std::string error;
   const std::optional<RunSettings> settings =
-      ReadEnvironment(std::getenv("RORE_ADAPTER"), std::getenv("RORE_SOUND"), error);
+      ReadEnvironment(std::getenv("RORE_ADAPTER"), std::getenv("RORE_SOUND"), error, std::getenv("RORE_MOUSE"));
   if (!settings) {
     PrintLine(stderr, prefix + error);
     return kUsageExit;
@@ -41,7 +41,7 @@ int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Mach
   }
 
   std::setlocale(LC_ALL, "");
-  std::unique_ptr<TerminalHost> terminal = TerminalHost::Open({settings->sound, std::string(name), EscDelayMs(std::getenv("ESCDELAY"))}, error);
+  std::unique_ptr<TerminalHost> terminal = TerminalHost::Open({settings->sound, std::string(name), EscDelayMs(std::getenv("ESCDELAY")), settings->mouse}, error);
   if (!terminal) {
     PrintLine(stderr, prefix + Printable(error));
     return 1;

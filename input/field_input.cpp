@@ -142,7 +142,20 @@ std::string FieldInput::EditLine(uint16_t MaxLen, std::string_view prompt, std::
       SetCursorKind(InsertMode ? CursorKind::kInsert : CursorKind::kOverwrite);
     }
 
-    const KeyCode key = BiosReadKey();
+    const InputEvent input = BiosReadInput();
+    if (input.pointer) {
+      // The field's first cell on the screen, for a click.
+      const int left = console_.WindowLeft() + x - 1;
+      const int row = console_.WindowTop() + y - 1;
+      const pc::PointerEvent& click = *input.pointer;
+      if (click.kind == pc::PointerEvent::Kind::kLeftClick && click.row == row && click.column >= left &&
+          click.column < left + MaxLen) {
+        pos = std::min<size_t>(click.column - left + 1, text.size() + 1);
+        first_key = false;  // typing now goes where the cursor was put
+      }
+      continue;
+    }
+    const KeyCode key = input.key;
     LastEditKey = key;
     const uint8_t ch = pc::key::CharCode(key);
 

@@ -36,6 +36,8 @@ class FieldInput {
   // starting from `start`. Class 0 or 1 picks the characters that may be
   // typed from FieldCharSets (any other class allows none). Returns the text
   // on Enter, Tab or any key with character code 0, the starting text on Esc.
+  // A left click on the field moves the cursor there (no further than just
+  // past the text); other clicks do nothing.
   // The console's text attribute is the same afterwards.
   std::string EditLine(uint16_t MaxLen, std::string_view prompt, std::string_view start,
                        uint8_t char_class);
@@ -53,6 +55,13 @@ class FieldInput {
 
   // Waits for a key through the standard BIOS read (INT 16h 00h), always.
   KeyCode BiosReadKey() { return WaitAndReadKey(pc_, kbd::kRead); }
+  // As BiosReadKey, but a click or a wheel step of the attached mouse comes
+  // back too.
+  InputEvent BiosReadInput() { return WaitForInput(pc_, kbd::kRead, mouse_); }
+
+  // The mouse whose clicks EditLine takes: a click on the field puts the
+  // cursor there. Without one, only keys are read.
+  void AttachMouse(pc::MouseReader& mouse) { mouse_ = &mouse; }
 
   pc::Machine& pc() { return pc_; }
   pc::Console& console() { return console_; }
@@ -73,6 +82,7 @@ class FieldInput {
 
   pc::Machine& pc_;
   pc::Console& console_;
+  pc::MouseReader* mouse_ = nullptr;
 };
 
 }  // namespace rore::input

@@ -7,17 +7,27 @@
 namespace rore::input {
 
 KeyCode WaitAndReadKey(pc::Machine& pc, uint8_t read_service) {
+  return WaitForInput(pc, read_service, nullptr).key;
+}
+
+InputEvent WaitForInput(pc::Machine& pc, uint8_t read_service, pc::MouseReader* mouse) {
+  const bool pointing = mouse != nullptr && mouse->Installed();
   for (;;) {
     pc::Registers test;
     test.set_ah(static_cast<uint8_t>(read_service + 1));
     pc.Intr(pc::bios::kKeyboardInt, test);
     if (!test.zero) break;  // a key is waiting
+    if (pointing) {
+      if (std::optional<pc::PointerEvent> event = mouse->ReadPointer()) return {0, event};
+    }
+    // The host comes back when a key arrives or, having fed the mouse, for
+    // the driver to be read again.
     pc.Wait(pc::WaitKind::kKeyRead, 0);
   }
   pc::Registers read;
   read.set_ah(read_service);
   pc.Intr(pc::bios::kKeyboardInt, read);
-  return read.ax;
+  return {read.ax, std::nullopt};
 }
 
 void KeyboardUnit::InitKeyboard() {

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "pc/bios_services.h"
 #include "pc/key_codes.h"
 #include "pc/machine.h"
+#include "pc/mouse_reader.h"
 
 namespace rore::input {
 
@@ -17,6 +19,17 @@ namespace kbd = pc::bios::keyboard;
 // control to the host meanwhile, then removes the key from the BIOS buffer
 // through `read_service` and returns it.
 KeyCode WaitAndReadKey(pc::Machine& pc, uint8_t read_service);
+
+// A key, or a click or wheel step of the mouse.
+struct InputEvent {
+  KeyCode key = 0;                         // when there is no pointer event
+  std::optional<pc::PointerEvent> pointer;
+};
+
+// As WaitAndReadKey, but a click or a wheel step that `mouse` reads comes
+// back too (a key that waits comes first). Without a mouse, or with no driver
+// installed, it is WaitAndReadKey.
+InputEvent WaitForInput(pc::Machine& pc, uint8_t read_service, pc::MouseReader* mouse);
 
 // The keyboard unit: whole-key reads through the enhanced BIOS services when
 // the BIOS has them, otherwise through the standard ones. The choice is made
@@ -36,6 +49,8 @@ class KeyboardUnit {
 
   // Waits for a key and returns it: scan code high, character code low.
   KeyCode ReadKeyCode() { return WaitAndReadKey(pc_, read_service_); }
+  // Waits for a key or, when `mouse` has a driver, a click or wheel step.
+  InputEvent ReadInput(pc::MouseReader& mouse) { return WaitForInput(pc_, read_service_, &mouse); }
 
   // kbd::kEnhancedRead or kbd::kRead.
   uint8_t ReadService() const { return read_service_; }

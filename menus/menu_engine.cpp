@@ -200,13 +200,19 @@ void MenuEngine::RunSelection(const MenuShape& shape, uint16_t current) {
       current = shape.step(current, key == shape.forward);
       toggle(current);
     }
+    const bool pointed = key == code::kPoint || key == code::kPick;
+    if (pointed && run_.pointed != current) {
+      toggle(current);
+      current = run_.pointed;
+      toggle(current);
+    }
 
     if (run_.EnterPressed) {
       selected = current;
       vars_.MenuKey = code::kEnter;
     } else if (shape.leaves(key)) {
       selected = current;
-    } else if (!moves && !vars_.MenuHotKeyHit) {
+    } else if (!moves && !pointed && !vars_.MenuHotKeyHit) {
       // The first choice with that hot letter.
       selected = FirstWithHotKey(key);
     }

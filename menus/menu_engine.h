@@ -9,6 +9,7 @@
 #include "pc/console.h"
 #include "pc/far_ptr.h"
 #include "pc/machine.h"
+#include "pc/mouse_reader.h"
 #include "video/video.h"
 
 namespace rore::menus {
@@ -37,6 +38,11 @@ inline constexpr uint8_t kCtrlR = 18;
 inline constexpr uint8_t kCtrlC = 3;
 inline constexpr uint8_t kCtrlA = 1;
 inline constexpr uint8_t kCtrlZ = 26;
+// A click: move the highlight to MenuRun::pointed (kPoint), or move there and
+// select it as Enter would (kPick, a double click). Typed characters 254 and
+// 255 never give these.
+inline constexpr uint8_t kPick = 254;
+inline constexpr uint8_t kPoint = 255;
 }  // namespace code
 
 // A ChoiceKeys entry for a position that holds no choice.
@@ -75,6 +81,7 @@ struct MenuRun {
   uint16_t current = 0;
   uint16_t selected = 0;
   uint8_t last_code = 0;
+  uint16_t pointed = 0;  // the position a click chose (code::kPoint, code::kPick)
 };
 
 // The toolkit's menu engine: it finds a menu's choices on the drawn screen,
@@ -90,7 +97,12 @@ class MenuEngine {
   // bar when one row high, a list otherwise) while MenuPending holds.
   void RunScreenMenu(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
 
-  // Waits for a key and turns it into a menu code (see `code`).
+  // The mouse whose clicks choose: a click on a choice highlights it, a
+  // double click selects it; the wheel moves the highlight. Without one,
+  // only keys choose.
+  void AttachMouse(pc::MouseReader& mouse) { mouse_ = &mouse; }
+
+  // Waits for a key (or a click) and turns it into a menu code (see `code`).
   uint8_t ReadMenuKey(uint16_t current, char style);
   void HideCursor();
   void RestoreCursor();
@@ -149,12 +161,18 @@ class MenuEngine {
   void SaveCells(int32_t from_index, uint16_t count);
   void RestoreSavedCells();
   uint32_t Ticks();
+  // The menu code of a click or wheel step; code::kNothing when it lands on
+  // no choice.
+  uint8_t PointerCode(const pc::PointerEvent& event, bool list);
+  // The choice position under a cell (1-based), 0 for none.
+  uint16_t ChoiceAt(uint8_t column, uint8_t row, bool list) const;
 
   pc::Machine& pc_;
   pc::Console& console_;
   video::Video& video_;
   MenuVars& vars_;
   MenuRun run_;
+  pc::MouseReader* mouse_ = nullptr;
 };
 
 }  // namespace rore::menus

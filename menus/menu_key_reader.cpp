@@ -6,6 +6,9 @@
 #include "menus/menu_engine.h"
 #include "video/up_case_char.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace rore::menus {
 
 namespace {
@@ -72,6 +75,12 @@ uint8_t MenuEngine::ReadMenuKey(uint16_t current, char style) {
       time_up = now > deadline;
     }
     key_waiting = console_.KeyPressed();
+    if (!key_waiting && mouse_ != nullptr) {
+      if (const std::optional<pc::PointerEvent> event = mouse_->ReadPointer()) {
+        const uint8_t pointed = PointerCode(*event, list);
+        if (pointed != code::kNothing) return pointed;
+      }
+    }
   }
 
   // A timeout reads as Esc; a key that also waits stays unread.
@@ -107,14 +116,48 @@ uint8_t MenuEngine::ReadMenuKey(uint16_t current, char style) {
       break;
     case 254:
     case 255:
-      // The loops would take these as requests to move to a pointed-at
-      // position; there is no pointer, so they mean nothing.
+      // The codes of clicks (code::kPick, code::kPoint): typed, they point
+      // at nothing, so they mean nothing.
       break;
     default:
       result = video::UpCaseChar(ch);
       break;
   }
   return result;
+}
+
+uint16_t MenuEngine::ChoiceAt(uint8_t column, uint8_t row, bool list) const {
+  if (list) {
+    const int top = std::max<int>(run_.top, 1);
+    const int bottom = std::min<int>(run_.bottom, video_.settings.ScreenRows);
+    if (row < top || row > bottom || column < run_.left || column > run_.right) return 0;
+    return ChoiceKey(row) != kNoChoice ? row : 0;
+  }
+  if (row != run_.top) return 0;
+  for (uint16_t choice = 1; choice <= kMaxBarChoices; ++choice) {
+    const BarChoice& c = run_.bar[choice];
+    if (c.start == 0) break;
+    // The label and the column on each side of it, as its highlight shows.
+    if (column + 1 >= c.start && column <= c.end + 1 && column >= run_.left && column <= run_.right) return choice;
+  }
+  return 0;
+}
+
+uint8_t MenuEngine::PointerCode(const pc::PointerEvent& event, bool list) {
+  using Kind = pc::PointerEvent::Kind;
+  switch (event.kind) {
+    case Kind::kWheelUp: return list ? code::kUp : code::kLeft;
+    case Kind::kWheelDown: return list ? code::kDown : code::kRight;
+    case Kind::kRightClick: return code::kNothing;
+    case Kind::kLeftClick: break;
+  }
+  const uint16_t choice = ChoiceAt(event.column, event.row, list);
+  if (choice == 0) return code::kNothing;
+  vars_.MenuHotKeyHit = false;
+  run_.EscPressed = false;
+  run_.EnterPressed = event.double_click;
+  run_.pointed = choice;
+  return event.double_click ? code::kPick : code::kPoint;
 }
 
 void MenuEngine::HideCursor() {

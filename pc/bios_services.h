@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/far_ptr.h"
+
 // The BIOS software interrupts of the virtual PC and the function numbers
 // (AH) and subfunctions (AL or BL) of each that it answers. Everything that
 // calls the BIOS names its call from here.
@@ -11,6 +13,11 @@ inline constexpr uint8_t kEquipmentInt = 0x11;
 inline constexpr uint8_t kKeyboardInt = 0x16;
 inline constexpr uint8_t kTimeInt = 0x1A;
 inline constexpr uint8_t kMouseInt = 0x33;  // the mouse driver
+
+// The interrupt vector table at 0000:0000: a far pointer for each interrupt.
+// A program looks at a driver's vector before it calls the driver: a nil
+// vector means nothing is installed there.
+inline constexpr FarPtr VectorOf(uint8_t vector) { return FarPtr{0, static_cast<uint16_t>(vector * 4)}; }
 
 // INT 10h.
 namespace video {

@@ -9,7 +9,8 @@ class Machine;
 // Why the PC hands control to its host.
 enum class WaitKind {
   kKeyTest,  // a key-pressed test found the buffer empty; return after at most `ms`
-  kKeyRead,  // a key read found the buffer empty; return once a key is in the buffer
+  kKeyRead,  // a key read found the buffer empty; return once a key is in the buffer,
+             // or once the host has fed the mouse (a click, a wheel step, a move)
   kDelay,    // a timed delay runs; return after at most `ms`
   kDiskWrite,  // DOS is about to write to the disk: show the screen as it stands, return at once
   kDelayUntilKey,  // a delay that a typed key ends early: return after at most

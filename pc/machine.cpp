@@ -12,6 +12,7 @@ namespace {
 // The heap lies between the program's notional code and data and the
 // multitasker's shadow buffer, clear of the BIOS data area and video memory.
 constexpr uint32_t kHeapBase = 0x10000;
+constexpr uint32_t kMouseDriverEntry = 0xC8000000;  // C800:0000, an option ROM's place
 constexpr uint32_t kHeapLimit = 0x90000;
 
 uint32_t HeapSize(const Profile& profile) {
@@ -38,6 +39,8 @@ Machine::Machine(const Profile& profile, Host& host)
   profile_.start_ticks %= bda::kTicksPerDay;
   SyncTicks();
   dos_.OnDiskWrite([this] { Wait(WaitKind::kDiskWrite, 0); });
+  // The mouse driver's entry, where its vector points; nothing runs there.
+  if (profile_.mouse) memory_.PokeDword(bios::VectorOf(bios::kMouseInt), kMouseDriverEntry);
 }
 
 Machine::~Machine() = default;

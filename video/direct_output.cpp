@@ -31,4 +31,12 @@ void DirectOutput::WriteAt(std::string_view s, uint8_t x, uint8_t y, uint8_t att
   }
 }
 
+std::string DirectOutput::ReadRow(uint8_t y) const {
+  std::string row;
+  const int64_t first = (int64_t{y} - 1) * columns_;
+  if (y == 0 || 2 * (first + columns_) > ScreenMemoryBytes(screen_)) return row;
+  for (int64_t i = 0; i < columns_; ++i) row += static_cast<char>(pc_.Peek(screen_ + static_cast<uint16_t>(2 * (first + i))));
+  return row;
+}
+
 }  // namespace rore::video

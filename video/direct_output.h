@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "pc/console.h"
@@ -19,6 +20,10 @@ class DirectOutput {
   // continuing on the next row past the row's end. Cells that would lie
   // outside the text area of video memory are not written.
   void WriteAt(std::string_view s, uint8_t x, uint8_t y, uint8_t attr);
+
+  // The characters of row y (1-based) as they stand, columns 1 to Columns();
+  // empty for a row outside the text area.
+  std::string ReadRow(uint8_t y) const;
 
   pc::FarPtr ScreenAddress() const { return screen_; }
   uint8_t Columns() const { return columns_; }
