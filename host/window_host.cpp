@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "host/png_writer.h"
 #include "host/quiet_stderr.h"
@@ -140,6 +141,7 @@ void WindowHost::Present(pc::Machine& pc) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;  // nothing to draw on (minimised); drawn when shown again
   const Placement place = PlaceIn(picture, {surface->w, surface->h});
+  placed_ = place;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   if (SDL_LockSurface(surface) != 0) return;
   auto* at = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(place.y) * static_cast<size_t>(surface->pitch) +
@@ -171,8 +173,56 @@ bool WindowHost::FeedKeys(pc::Machine& pc) {
   return fed;
 }
 
+bool WindowHost::MoveMouse(pc::Machine& pc, int x, int y) {
+  if (shown_.pixels.empty()) return false;  // nothing shown yet to point at
+  const int rows = pc.ActiveScreen().rows;
+  const std::optional<CellPosition> cell = CellUnder(shown_, CellFor(shown_adapter_, rows), placed_, x, y);
+  if (!cell) return false;
+  const pc::Mouse& mouse = pc.mouse();
+  if (mouse.PointerShown() && (mouse.column() != cell->column || mouse.row() != cell->row)) drawn_ = false;
+  pc.mouse().MoveToCell(cell->column, cell->row);
+  return true;
+}
+
+namespace {
+
+std::optional<pc::MouseButton> PcButton(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return pc::MouseButton::kLeft;
+    case SDL_BUTTON_RIGHT: return pc::MouseButton::kRight;
+    case SDL_BUTTON_MIDDLE: return pc::MouseButton::kMiddle;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
 void WindowHost::HandleEvent(pc::Machine& pc, const SDL_Event& event) {
   switch (event.type) {
+    case SDL_MOUSEMOTION:
+      if (MoveMouse(pc, event.motion.x, event.motion.y)) mouse_fed_ = true;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const std::optional<pc::MouseButton> button = PcButton(event.button.button);
+      if (!button || close_pending_) break;
+      if (event.type == SDL_MOUSEBUTTONUP) {
+        pc.mouse().Release(*button);  // let go anywhere: no button stays down
+        mouse_fed_ = true;
+      } else if (MoveMouse(pc, event.button.x, event.button.y)) {
+        pc.mouse().Press(*button);
+        mouse_fed_ = true;
+      }
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      if (close_pending_ || event.wheel.y == 0) break;
+      // Up (away from the user) is above 0 in SDL, below 0 for the driver.
+      const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y;
+      pc.mouse().Wheel(steps);
+      mouse_fed_ = true;
+      break;
+    }
     case SDL_QUIT:  // the close button, or the window manager's close message
       close_pending_ = true;
       break;
@@ -225,7 +275,8 @@ void WindowHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(pc, event);
     DeliverClose(pc, kind);
-    const bool fed = FeedKeys(pc);
+    const bool keys_fed = FeedKeys(pc);
+    const bool fed = std::exchange(mouse_fed_, false) || keys_fed;
     // While the program waits its screen stays as it is: it is drawn again
     // only when a blink phase turns or the window needs it.
     uint64_t now = LandAt(deadline);

@@ -81,6 +81,9 @@ class WindowHost : public pc::Host {
   void Present(pc::Machine& pc);
   void HandleEvent(pc::Machine& pc, const SDL_Event& event);
   bool FeedKeys(pc::Machine& pc);
+  // Moves the PC's mouse to the cell under the window's pixel (x, y); false
+  // when no cell of the PC's screen is there.
+  bool MoveMouse(pc::Machine& pc, int x, int y);
   // Throws pc::CloseRequested at a wait for a key once the window was
   // closed and the keys typed before it were read.
   void DeliverClose(pc::Machine& pc, pc::WaitKind kind);
@@ -105,6 +108,8 @@ class WindowHost : public pc::Host {
   bool screenshot_pending_ = false;
   std::deque<uint16_t> keys_;  // typed keys the BIOS buffer had no room for yet
   bool close_pending_ = false;  // the window was closed; the program has not been told yet
+  Placement placed_;           // where the last picture went in the window
+  bool mouse_fed_ = false;     // the PC's mouse was moved, clicked or turned since the last look
 };
 
 }  // namespace rore::host

@@ -132,12 +132,15 @@ Frame RenderScreen(const pc::Machine& pc, const FontSet& fonts, BlinkPhase phase
   const int cursor_row = screen.cursor >> 8, cursor_col = screen.cursor & 0xFF;
   const uint32_t cursor_lines = phase.cursor_on ? CursorLines(adapter, screen.cursor_shape, cell.height) : 0;
   const int glyph_rows = font.height < cell.height ? font.height : cell.height;
+  const pc::Mouse& mouse = pc.mouse();
+  const bool pointer = mouse.PointerShown();
 
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < columns; ++col) {
       const pc::FarPtr at = screen.base + static_cast<uint16_t>(2 * (row * screen.columns + col));
       const uint8_t ch = pc.Peek(at);
-      const uint8_t attr = pc.Peek(at + 1);
+      uint8_t attr = pc.Peek(at + 1);
+      if (pointer && row == mouse.row() && col == mouse.column()) attr ^= kPointerAttrXor;
       const CellLook look = mono ? MonoLook(attr, screen.blink, phase.text_on, levels)
                                  : ColourLook(attr, screen.blink, phase.text_on);
       const auto glyph = font.Glyph(ch);
@@ -184,6 +187,19 @@ Placement PlaceIn(PictureSize picture, PictureSize window) {
   place.x = (window.width - place.size.width) / 2;
   place.y = (window.height - place.size.height) / 2;
   return place;
+}
+
+std::optional<CellPosition> CellUnder(const Frame& frame, CellSize cell, Placement place, int x, int y) {
+  if (place.size.width <= 0 || place.size.height <= 0 || cell.width <= 0 || cell.height <= 0) return std::nullopt;
+  if (x < place.x || y < place.y || x >= place.x + place.size.width || y >= place.y + place.size.height)
+    return std::nullopt;
+  // The dot the pixel shows, as ScaleInto picks it.
+  const int dot_x = static_cast<int>(int64_t{x - place.x} * frame.width / place.size.width) - kBorderDots;
+  const int dot_y = static_cast<int>(int64_t{y - place.y} * frame.height / place.size.height) - kBorderDots;
+  const int columns = (frame.width - 2 * kBorderDots) / cell.width;
+  const int rows = (frame.height - 2 * kBorderDots) / cell.height;
+  if (dot_x < 0 || dot_y < 0 || dot_x >= columns * cell.width || dot_y >= rows * cell.height) return std::nullopt;
+  return CellPosition{dot_x / cell.width, dot_y / cell.height};
 }
 
 void ScaleInto(const Frame& frame, PictureSize size, uint32_t* out, size_t pitch) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "host/console_font.h"
@@ -60,8 +61,12 @@ uint32_t PaletteColour(int index);
 // Hercules then wrap round from the bottom of the cell to its top.
 uint32_t CursorLines(pc::Adapter adapter, uint16_t shape, int height);
 
-// Draws the active text screen of `pc`.
+// Draws the active text screen of `pc`, with the mouse driver's text pointer
+// where the driver shows it: the cell under it in its attribute XOR 77h, as
+// the driver's default text pointer (its character kept, the colours turned
+// over).
 Frame RenderScreen(const pc::Machine& pc, const FontSet& fonts, BlinkPhase phase, Phosphor phosphor);
+inline constexpr uint8_t kPointerAttrXor = 0x77;
 
 // The size of a picture in whole pixels.
 struct PictureSize {
@@ -84,6 +89,15 @@ struct Placement {
   PictureSize size;
 };
 Placement PlaceIn(PictureSize picture, PictureSize window);
+
+// The PC's cell (0-based column and row) under the pixel (x, y) of a window
+// that shows `frame` at `place`, as ScaleInto draws it; nothing over the
+// border or outside the picture.
+struct CellPosition {
+  int column = 0, row = 0;
+  friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+std::optional<CellPosition> CellUnder(const Frame& frame, CellSize cell, Placement place, int x, int y);
 
 // `frame` stretched to `size`, each pixel from the nearest dot: into `out`,
 // `pitch` pixels a row.

@@ -89,10 +89,4 @@ std::optional<PointerEvent> MouseReader::ReadPointer() {
   return event;
 }
 
-void MouseReader::Discard() {
-  if (!installed_) return;
-  Collect();
-  events_.clear();
-}
-
 }  // namespace rore::pc

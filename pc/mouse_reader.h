@@ -44,8 +44,6 @@ class MouseReader {
   // The next click or wheel step the driver has counted since the last
   // look; nothing when there is none (it never waits).
   std::optional<PointerEvent> ReadPointer();
-  // Forgets whatever the driver has counted so far.
-  void Discard();
 
  private:
   void Collect();

@@ -58,6 +58,20 @@ class ProgramTest : public ::testing::Test {
   // Time that passes before the next key is typed (so that a loop which
   // throws away waiting keys is done before it comes).
   void Pause(uint32_t ms) { host_.Pause(ms); }
+  // A click on a cell (1-based), or the wheel turned (below 0: up), one wait each.
+  void Click(int col, int row, pc::MouseButton button = pc::MouseButton::kLeft) {
+    host_.Click(col, row, button);
+    ++typed_;
+  }
+  void Wheel(int steps) {
+    host_.Wheel(steps);
+    ++typed_;
+  }
+  // Any one step of the script (keys and mouse actions together).
+  void Step(host::ScriptStep step) {
+    host_.AddStep(std::move(step));
+    ++typed_;
+  }
   // The user closes the program (the window's close button) at the next wait.
   void Close() {
     host_.RequestClose();

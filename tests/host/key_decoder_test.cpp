@@ -153,7 +153,11 @@ TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
   const Case cases[] = {
       {"\x1b[200;5~", 8},    // no paste marker with a modifier
       {"\x1b[?1;2c", 7},     // a device attributes report
-      {"\x1b[<0;3;4M", 9},  // SGR mouse
+      {"\x1b[<0;3M", 7},     // an SGR mouse report short of its row
+      {"\x1b[<0;3;4;5M", 11},  // or with one number too many
+      {"\x1b[<0;3;4~", 9},     // or with another final byte
+      {"\x1b[<66;3;4M", 10},   // the wheel turned sideways
+      {"\x1b[<0;0;4M", 9},     // column 0
       {"\x1b[99~", 5},       // no such key
       {"\x1b[27;5;9~", 9},  // modifyOtherKeys
       {"\x1b[97;5u", 7},     // CSI u
@@ -230,9 +234,84 @@ TEST(KeyDecoderTest, APasteTypesOnlyItsPrintableText) {
   }
 }
 
+// Mouse reports are read whole, as reports: no byte of one is ever a key.
+TEST(KeyDecoderTest, MouseReportsAreReadWhole) {
+  using Action = MouseReport::Action;
+  using Button = MouseReport::Button;
+  struct Case {
+    std::string bytes;
+    MouseReport report;
+  };
+  const Case cases[] = {
+      {"\x1b[<0;10;12M", {Action::kPress, Button::kLeft, 0, 10, 12}},
+      {"\x1b[<0;10;12m", {Action::kRelease, Button::kLeft, 0, 10, 12}},
+      {"\x1b[<2;1;1M", {Action::kPress, Button::kRight, 0, 1, 1}},
+      {"\x1b[<1;80;25M", {Action::kPress, Button::kMiddle, 0, 80, 25}},
+      {"\x1b[<4;5;6M", {Action::kPress, Button::kLeft, 0, 5, 6}},         // with Shift (a terminal that passes it)
+      {"\x1b[<32;7;8M", {Action::kMove, Button::kLeft, 0, 7, 8}},         // a drag
+      {"\x1b[<35;7;8M", {Action::kMove, Button::kNone, 0, 7, 8}},         // a move, no button down
+      {"\x1b[<64;3;4M", {Action::kWheel, Button::kNone, -1, 3, 4}},
+      {"\x1b[<65;3;4M", {Action::kWheel, Button::kNone, 1, 3, 4}},
+      {"\x1b[<0;300;200M", {Action::kPress, Button::kLeft, 0, 300, 200}},  // past X10's reach
+      {"\x1b[M +,", {Action::kPress, Button::kLeft, 0, 11, 12}},           // X10: 32 + each number
+      {"\x1b[M#+,", {Action::kRelease, Button::kNone, 0, 11, 12}},
+      {"\x1b[Ma!!", {Action::kWheel, Button::kNone, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    for (const bool final : {false, true}) {
+      const DecodedKey got = DecodeKey(c.bytes + "q", final);
+      EXPECT_EQ(got.kind, Kind::kMouse);
+      EXPECT_EQ(got.length, c.bytes.size());
+      EXPECT_EQ(got.mouse, c.report);
+    }
+  }
+  // A report cut short waits for its rest; given up on, it goes whole.
+  for (const std::string_view part : {"\x1b[<", "\x1b[<0;10", "\x1b[<0;10;12", "\x1b[M", "\x1b[M +"}) {
+    SCOPED_TRACE(::testing::PrintToString(part));
+    EXPECT_EQ(DecodeKey(part, false).kind, Kind::kIncomplete);
+    const DecodedKey dropped = DecodeKey(part, true);
+    EXPECT_EQ(dropped.kind, Kind::kUnknown);
+    EXPECT_EQ(dropped.length, part.size());
+  }
+  // The terminal's kmous string does not take the report for a key.
+  const std::vector<TerminalKey> kmous{{"\x1b[M", key::kF1}, {"\x1b[<", key::kF2}};
+  EXPECT_EQ(DecodeKey("\x1b[<0;1;1M", false, kmous).kind, Kind::kMouse);
+  EXPECT_EQ(DecodeKey("\x1b[M !!", false, kmous).kind, Kind::kMouse);
+}
+
+// However the terminal splits them, reports come out among the keys in the
+// order they came, and none of their bytes types anything.
+TEST(KeyDecoderTest, AStreamGivesReportsAmongTheKeys) {
+  const std::string bytes = "a\x1b[<0;10;12M\x1b[<0;10;12m\x1b[M +,\r\x1b[<64;1;1M\x1b[A";
+  for (size_t piece : {bytes.size(), size_t{1}, size_t{4}}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    KeyStream stream;
+    std::vector<TerminalInput> got;
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+      stream.Add(std::string_view(bytes).substr(at, piece));
+      while (std::optional<TerminalInput> in = stream.NextInput(false)) got.push_back(*in);
+    }
+    ASSERT_EQ(got.size(), 7u);
+    EXPECT_EQ(got[0].key, 0x1E61);
+    EXPECT_EQ(got[1].mouse->action, MouseReport::Action::kPress);
+    EXPECT_EQ(got[2].mouse->action, MouseReport::Action::kRelease);
+    EXPECT_EQ(got[3].mouse->column, 11);
+    EXPECT_EQ(got[4].key, key::kEnter);
+    EXPECT_EQ(got[5].mouse->wheel, -1);
+    EXPECT_EQ(got[6].key, key::kGreyUp);
+    for (const size_t i : {0u, 4u, 6u}) EXPECT_FALSE(got[i].mouse) << i;
+  }
+  KeyStream keys_only;
+  keys_only.Add(bytes);
+  std::vector<uint16_t> keys;
+  while (const std::optional<key::KeyCode> k = keys_only.Next(false)) keys.push_back(*k);
+  EXPECT_EQ(keys, (std::vector<uint16_t>{0x1E61, key::kEnter, key::kGreyUp}));
+}
+
 TEST(KeyDecoderTest, AStreamWaitsForTheRestOfASequenceAndDropsUnknownOnesAsTheyCome) {
   KeyStream stream;
-  stream.Add("\x1b[?1;2c\x1b[<0;3;4M\x1b[");
+  stream.Add("\x1b[?1;2c\x1b[<0;3;4M\x1b[");  // a report, seen by Next as no key
   EXPECT_EQ(stream.Next(false), std::nullopt);
   EXPECT_EQ(stream.pending(), 2u) << "only the incomplete sequence waits";
   stream.Add("B");

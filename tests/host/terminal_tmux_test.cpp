@@ -973,6 +973,8 @@ class TerminalRestoreTest : public TerminalTest {
       EXPECT_NE(std::find(words.begin(), words.end(), mode), words.end()) << mode;
     }
     EXPECT_EQ(tmux.Format("#{cursor_flag},#{alternate_on}"), "1,0");
+    EXPECT_EQ(tmux.Format("#{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag}#{mouse_sgr_flag}"), "0000")
+        << "no mouse reporting is left on";
     for (int col = 1; col <= 5; ++col) {
       const PaneCell& cell = s.At(col, row);
       EXPECT_TRUE(cell.fg == -1 && cell.bg == -1 && !cell.bold && !cell.blink && !cell.reverse) << col;
@@ -1018,6 +1020,129 @@ TEST_F(TerminalRestoreTest, SuspendRestoresTheTerminalAndContinueRedraws) {
   ASSERT_NO_FATAL_FAILURE(Await(tmux, "the closing line", [](const PaneScreen& p) {
     return RowStartingWith(p, "Configuration not saved....") != 0;
   }, &s));
+}
+
+// A click as the terminal reports it in SGR form: press and release on a
+// cell (1-based); the wheel as one report.
+std::string SgrClick(int col, int row) {
+  const std::string at = std::to_string(col) + ";" + std::to_string(row);
+  return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
+}
+std::string SgrWheel(bool down, int col, int row) {
+  return std::string("\x1b[<") + (down ? "65;" : "64;") + std::to_string(col) + ";" + std::to_string(row) + "M";
+}
+bool MouseReported(TmuxSession& tmux) { return tmux.Format("#{mouse_sgr_flag}#{mouse_button_flag}") == "11"; }
+
+// The form by the mouse alone: a click selects a row, a second opens its
+// editor, the F1 label opens the help screen and any click puts it away, the
+// wheel moves, the End label ends and a click on Y saves.
+TEST_F(TerminalTest, ClicksAndTheWheelWorkTheFormAndItsPrompt) {
+  std::ofstream(dir_ / "TLSET.CFG", std::ios::binary) << Record(kDefaultColors);
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
+  EXPECT_TRUE(MouseReported(tmux));
+  PaneScreen s;
+  tmux.SendBytes(SgrClick(10, 6));
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "row 6 selected", [](const PaneScreen& p) {
+    return p.Text(21, 3, 37) == "Status line messages, Printing etc.";
+  }, &s));
+  EXPECT_EQ(tmux.Format("#{cursor_x},#{cursor_y}"), "38,5");
+  tmux.SendBytes(SgrClick(10, 6));
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "its picker", [](const PaneScreen& p) { return p.Text(6, 39, 42) == "63▒▒"; }, &s));
+  tmux.Send({"Escape"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form", [](const PaneScreen& p) { return p.Text(6, 39, 42) == " 63 "; }, &s));
+
+  tmux.SendBytes(SgrClick(38, 23));  // "F1: Help"
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the help screen", [](const PaneScreen& p) { return p.Find(1, "Help Screen") != 0; }, &s));
+  tmux.SendBytes(SgrClick(5, 5));
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form again", ShowsForm, &s));
+
+  tmux.SendBytes(SgrWheel(true, 10, 10));
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "row 7 by the wheel", [](const PaneScreen& p) {
+    return p.Text(21, 3, 41) == "Error Warning color, make it stand out!";
+  }, &s));
+  tmux.SendBytes(SgrClick(50, 7));  // the selected row: its picker
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "row 7's picker", [](const PaneScreen& p) { return p.Text(7, 39, 42) == "79▒▒"; }, &s));
+  tmux.Send({"50"}, true);
+  tmux.Send({"Enter"});
+  tmux.SendBytes(SgrClick(65, 24));  // "End: Exit/Save"
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the save prompt", [](const PaneScreen& p) { return p.Find(8, "Save? (Y/n)") != 0; }, &s));
+  tmux.SendBytes(SgrClick(s.Find(8, "(Y/n)") + 1, 8));
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+  EXPECT_EQ(s.Text(rc_row, 1, 5), "rc=0 ");
+  std::array<uint16_t, 8> saved = kDefaultColors;
+  saved[3] = 50;  // ErrorColor
+  EXPECT_EQ(ReadFile(dir_ / "TLSET.CFG"), Record(saved));
+}
+
+// The mouse modes go on with the screen and off on the way out (End, Ctrl+Z,
+// SIGTERM), as the bytes sent to the terminal show; back on after fg.
+TEST_F(TerminalRestoreTest, MouseReportingIsOnWithTheScreenOnly) {
+  const std::string on = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+  const std::string off = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+  const auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  const auto ends_off = [&](const std::string& raw) { return raw.rfind(off) != std::string::npos && raw.rfind(off) > raw.rfind(on); };
+  for (const char* way : {"End", "Ctrl+Z", "SIGTERM"}) {
+    SCOPED_TRACE(way);
+    TmuxSession tmux(dir_.path(), ShellEnv(), {"/bin/sh"});
+    ASSERT_TRUE(tmux.started());
+    PaneScreen s;
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+    const std::string raw_path = dir_ / (std::string("raw-") + way[0] + ".out");
+    tmux.PipeOutput(raw_path);
+    pid_t pid = 0;
+    ASSERT_NO_FATAL_FAILURE(StartFromShell(tmux, &pid));
+    EXPECT_TRUE(MouseReported(tmux));
+    EXPECT_EQ(count(ReadFile(raw_path), on), 1u);
+    if (std::string(way) == "End") {
+      tmux.Send({"End"});
+    } else {
+      ASSERT_EQ(kill(pid, std::string(way) == "SIGTERM" ? SIGTERM : SIGTSTP), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSaneTerminal(tmux));
+    EXPECT_TRUE(ends_off(ReadFile(raw_path))) << ::testing::PrintToString(ReadFile(raw_path));
+    if (std::string(way) != "Ctrl+Z") continue;
+    tmux.Send({"fg"}, true);
+    tmux.Send({"C-j"});
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form again", ShowsForm, &s));
+    EXPECT_TRUE(MouseReported(tmux));
+    EXPECT_EQ(count(ReadFile(raw_path), on), 2u) << "on again after fg";
+    tmux.Send({"End"});
+    ASSERT_TRUE(tmux.WaitForFormat("#{alternate_on}", "0"));
+    ASSERT_TRUE(tmux.WaitForFormat("#{mouse_sgr_flag}", "0"));
+    EXPECT_TRUE(ends_off(ReadFile(raw_path)));
+  }
+}
+
+// RORE_MOUSE=off: the terminal is never asked to report the mouse, and a
+// report that comes all the same (typed, or from a terminal that sends them
+// anyway) is no key: it neither opens the editor nor answers anything.
+TEST_F(TerminalTest, WithRoreMouseOffNothingAsksForReportsAndAReportIsNoKey) {
+  TmuxSession tmux(dir_.path(), ProgramEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+  tmux.PipeOutput(dir_ / "raw.out");
+  ASSERT_NO_FATAL_FAILURE(StartProgram(tmux, "RORE_MOUSE=off "));
+  EXPECT_FALSE(MouseReported(tmux));
+  tmux.SendBytes("\x1b[<0;10;12M\x1b[<0;10;12m\x1b[M !!");
+  tmux.Send({"Down"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "row 4", [](const PaneScreen& p) {
+    return p.Text(21, 3, 45) == "Header and Status foreground color, Normal.";
+  }, &s));
+  EXPECT_EQ(s.Text(3, 39, 42), " 48 ") << "no editor opened on row 3";
+  EXPECT_EQ(tmux.Format("#{cursor_x},#{cursor_y}"), "38,3");
+  tmux.Send({"End"});
+  int rc_row = 0;
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
+  EXPECT_EQ(s.Text(rc_row, 1, 5), "rc=0 ");
+  EXPECT_EQ(ReadFile(dir_ / "raw.out").find("\x1b[?100"), std::string::npos);
 }
 
 // Ctrl+Z and fg in an interactive bash: the shell's earlier lines stay, the

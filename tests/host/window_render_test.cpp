@@ -124,6 +124,36 @@ TEST_F(WindowRenderTest, TheFormsFirstRowShowsTheFontsGlyphsInItsColours) {
   EXPECT_EQ(frame.At(kBorderDots + 9 + 8, line_y), frame.At(kBorderDots + 9 + 7, line_y));
 }
 
+// The driver's text pointer: the cell under it with its attribute XOR 77h,
+// only while the driver shows the pointer.
+TEST_F(WindowRenderTest, TheMousePointerTurnsItsCellsColoursOverWhileShown) {
+  pc::Machine pc(pc::Profile{}, host_);
+  Int10(pc, 0x0003);
+  Put(pc, 5, 3, ' ', 0x1E);  // yellow on blue
+  Put(pc, 6, 3, ' ', 0x1E);
+  const CellSize cell{9, 16};
+  const auto background = [&](int col) {
+    const Frame f = RenderScreen(pc, *fonts_, kBothOn, Phosphor::kGreen);
+    return f.At(kBorderDots + col * cell.width, kBorderDots + 3 * cell.height);
+  };
+  const auto mouse = [&pc](uint16_t ax) {
+    pc::Registers r;
+    r.ax = ax;
+    pc.Intr(pc::bios::kMouseInt, r);
+  };
+  mouse(pc::bios::mouse::kReset);
+  pc.mouse().MoveToCell(5, 3);
+  EXPECT_EQ(background(5), PaletteColour(1)) << "hidden after the reset";
+  mouse(pc::bios::mouse::kShowPointer);
+  EXPECT_EQ(background(5), PaletteColour((0x1E ^ kPointerAttrXor) >> 4 & 0x07));
+  EXPECT_EQ(background(6), PaletteColour(1)) << "only the cell under the pointer";
+  pc.mouse().MoveToCell(6, 3);
+  EXPECT_EQ(background(5), PaletteColour(1));
+  EXPECT_EQ(background(6), PaletteColour(6));
+  mouse(pc::bios::mouse::kHidePointer);
+  EXPECT_EQ(background(6), PaletteColour(1));
+}
+
 TEST_F(WindowRenderTest, BitSevenBlinksInBothPhasesOrGivesABrightBackground) {
   struct Case {
     pc::Adapter adapter;
@@ -387,6 +417,41 @@ TEST(WindowPictureTest, ThePictureGrowsByWholeFactorsAndShrinksRatherThanCrop) {
     EXPECT_EQ(got.size, c.want.size) << c.window.width << "x" << c.window.height;
     EXPECT_EQ(got.x, c.want.x) << c.window.width << "x" << c.window.height;
     EXPECT_EQ(got.y, c.want.y) << c.window.width << "x" << c.window.height;
+  }
+}
+
+// A pixel of the window names the cell it shows, through the same
+// placement and scaling that drew it; the border and the bars beside the
+// picture name none.
+TEST(WindowPictureTest, APixelNamesTheCellItShows) {
+  Frame frame;
+  frame.width = 80 * 9 + 2 * kBorderDots;   // VGA, 25 rows
+  frame.height = 25 * 16 + 2 * kBorderDots;
+  const CellSize cell{9, 16};
+  const PictureSize picture = PictureFor(frame.width, frame.height, pc::Adapter::kVgaColor, false);
+  const Placement twice = PlaceIn(picture, {picture.width * 2 + 40, picture.height * 2});
+  ASSERT_EQ(twice.x, 20);
+  struct Case {
+    int x, y;
+    std::optional<CellPosition> cell;
+  };
+  const auto at = [&](int dot_x, int dot_y) {  // a dot of the frame, as a pixel at 2x
+    return std::pair{twice.x + dot_x * twice.size.width / frame.width,
+                     twice.y + (dot_y * twice.size.height + frame.height - 1) / frame.height};
+  };
+  const Case cases[] = {
+      {at(kBorderDots, kBorderDots).first, at(kBorderDots, kBorderDots).second, CellPosition{0, 0}},
+      {at(kBorderDots + 8, kBorderDots + 15).first, at(kBorderDots + 8, kBorderDots + 15).second, CellPosition{0, 0}},
+      {at(kBorderDots + 9, kBorderDots + 16).first, at(kBorderDots + 9, kBorderDots + 16).second, CellPosition{1, 1}},
+      {at(kBorderDots + 79 * 9, kBorderDots + 24 * 16).first, at(kBorderDots + 79 * 9, kBorderDots + 24 * 16).second,
+       CellPosition{79, 24}},
+      {at(kBorderDots - 1, 100).first, at(kBorderDots - 1, 100).second, std::nullopt},           // the border
+      {at(100, frame.height - 1).first, at(100, frame.height - 1).second, std::nullopt},         // the bottom border
+      {5, 100, std::nullopt},                                                                    // beside the picture
+      {twice.x + twice.size.width, 100, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CellUnder(frame, cell, twice, c.x, c.y), c.cell) << c.x << "," << c.y;
   }
 }
 

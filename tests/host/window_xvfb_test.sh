@@ -89,6 +89,37 @@ grep -q "Configuration saved" "$work/stdout" || fail "no closing line"
 size=$(od -An -tx1 -j16 -N8 "$work/form.png" | tr -d ' \n')
 [ "$size" = "000002e000000228" ] || fail "form.png is $size"
 
+# The same edit by the mouse: a click on High Status/Header selects it, a
+# second opens its picker; 70, Enter; a click on "End: Exit/Save", then on
+# the prompt's Y. The window is the picture at 1x (736 x 552, 4:3 from 736 x
+# 416 dots): a cell is 9 dots by 16 lines inside an 8-dot border.
+rm -f "$work/rc" "$work/run/TLSET.CFG" "$work/mouse.png"
+(cd "$work/run" && SDL_AUDIODRIVER=dummy RORE_SOUND=off PATH=/nonexistent \
+  "$program" --window --screenshot "$work/mouse.png" >"$work/stdout" 2>"$work/stderr"; echo $? >"$work/rc") &
+wait_for_file "$work/mouse.png" "the form never waited for a key (mouse)"
+window=$(xdotool search --sync --onlyvisible --classname '^rorerovi-window$' | head -n 1)
+[ -n "$window" ] || fail "no rorerovi window (mouse)"
+xdotool windowfocus --sync "$window" || fail "cannot focus the window (mouse)"
+# click COLUMN ROW: the middle of that cell (1-based).
+click() {
+  x=$((8 + ($1 - 1) * 9 + 4))
+  y=$(((8 + ($2 - 1) * 16 + 8) * 552 / 416))
+  xdotool mousemove --window "$window" "$x" "$y" click 1
+  sleep 0.3
+}
+click 20 5
+click 20 5
+xdotool key --delay 120 7 0 Return
+sleep 0.3
+click 65 24
+sleep 0.5
+click 38 8  # the Y of "(Y/n)"
+wait_for_file "$work/rc" "the program did not end (mouse)"
+[ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc") (mouse)"
+colours=$(od -An -tx1 -N16 "$saved" | tr -d ' \n')
+[ "$colours" = "3000b00046004f0002003f001f001700" ] || fail "colours saved by the mouse as $colours"
+grep -q "Configuration saved" "$work/stdout" || fail "no closing line (mouse)"
+
 # menu-demo tests for keys in a loop; its picture is taken at the first such
 # wait. "p" picks Print in the list, Enter the bar's first choice.
 rm -f "$work/rc"

@@ -5,6 +5,7 @@
 
 #include "host/scripted_host.h"
 #include "pc/machine.h"
+#include "pc/mouse_reader.h"
 
 namespace rore::pc {
 namespace {
@@ -109,6 +110,69 @@ TEST_F(MouseTest, ClicksFromTheScriptReachTheDriver) {
   EXPECT_EQ(left.bx, 1);
   EXPECT_EQ(left.cx, 72);
   EXPECT_EQ(left.dx, 88);
+}
+
+// The program's side: the reader turns the driver's counts into clicks and
+// wheel steps on cells (1-based), a double click being a second press on
+// the same cell within the double-click time.
+TEST_F(MouseTest, TheReaderTurnsCountsIntoClicksOnCells) {
+  using Kind = PointerEvent::Kind;
+  MouseReader reader(pc_);
+  ASSERT_TRUE(reader.InitMouse());
+  Mouse& mouse = pc_.mouse();
+  const auto click = [&](int col, int row, MouseButton button = MouseButton::kLeft) {
+    mouse.MoveToCell(col, row);
+    mouse.Press(button);
+    mouse.Release(button);
+  };
+  EXPECT_EQ(reader.ReadPointer(), std::nullopt);
+  click(9, 11);
+  EXPECT_EQ(reader.ReadPointer(), (PointerEvent{Kind::kLeftClick, 10, 12, false}));
+  click(9, 11);
+  EXPECT_EQ(reader.ReadPointer(), (PointerEvent{Kind::kLeftClick, 10, 12, true}));
+  click(9, 11);
+  EXPECT_EQ(reader.ReadPointer(), (PointerEvent{Kind::kLeftClick, 10, 12, false})) << "a third press starts again";
+  click(10, 11);
+  EXPECT_EQ(reader.ReadPointer(), (PointerEvent{Kind::kLeftClick, 11, 12, false})) << "another cell";
+  // The last row of the screen is within reach (the driver's range is the screen's).
+  click(79, 24, MouseButton::kRight);
+  EXPECT_EQ(reader.ReadPointer(), (PointerEvent{Kind::kRightClick, 80, 25, false}));
+  mouse.Wheel(-20);
+  int ups = 0;
+  while (const std::optional<PointerEvent> step = reader.ReadPointer()) {
+    EXPECT_EQ(step->kind, Kind::kWheelUp);
+    ++ups;
+  }
+  EXPECT_EQ(ups, MouseReader::kMaxWheelSteps) << "a wild report is cut down";
+}
+
+TEST(MouseReaderTest, ADoubleClickIsTimedByTheTicks) {
+  host::ScriptedHost host;
+  Machine pc(Profile{}, host);
+  MouseReader reader(pc);
+  ASSERT_TRUE(reader.InitMouse());
+  pc.mouse().Press(MouseButton::kLeft);
+  pc.mouse().Release(MouseButton::kLeft);
+  ASSERT_TRUE(reader.ReadPointer());
+  host.Pause(1000);  // about 18 ticks
+  host.Type(0x011B);
+  pc.Wait(WaitKind::kKeyRead, 0);
+  pc.mouse().Press(MouseButton::kLeft);
+  const std::optional<PointerEvent> second = reader.ReadPointer();
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(second->double_click);
+}
+
+TEST(MouseAbsentTest, WithoutADriverTheReaderAsksNothing) {
+  host::ScriptedHost host;
+  Profile profile;
+  profile.mouse = false;
+  Machine pc(profile, host);
+  MouseReader reader(pc);
+  EXPECT_FALSE(reader.InitMouse()) << "the driver's vector is nil";
+  pc.mouse().Press(MouseButton::kLeft);
+  EXPECT_EQ(reader.ReadPointer(), std::nullopt);
+  EXPECT_EQ(pc.UnknownCallCount(), 0u);
 }
 
 TEST(MouseAbsentTest, WithoutADriverTheResetChangesNothing) {
