@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include <rorerovi/host/terminal_run.h>
+#include <rorerovi/hosts/terminal/terminal_run.h>
 #include <rorerovi/input/field_input.h>
 #include <rorerovi/input/keyboard.h>
 #include <rorerovi/menus/menu_engine.h>
