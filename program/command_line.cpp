@@ -11,7 +11,7 @@
 #define RORE_VERSION "unknown"
 #endif
 
-namespace rore::host {
+namespace rore::program {
 
 namespace {
 
@@ -20,7 +20,7 @@ namespace {
 // "literal" + std::string.)
 std::string Quoted(std::string_view arg) {
   std::string text = "\"";
-  text += Printable(arg);
+  text += host::Printable(arg);
   text += '"';
   return text;
 }
@@ -290,4 +290,4 @@ std::string HelpText() {
          "  PATH          the directories searched for TLSET.CFG\n";
 }
 
-}  // namespace rore::host
+}  // namespace rore::program

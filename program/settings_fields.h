@@ -8,7 +8,7 @@
 
 #include "program/config_record.h"
 
-namespace rore::config {
+namespace rore::program {
 
 // The colours the form accepts, and the bit BlinkWarningColor is stored with.
 inline constexpr uint16_t kLowestColour = 1;
@@ -76,4 +76,4 @@ uint16_t ShownColour(const SettingField& field, const ConfigRecord& record);
 std::string SetSettingField(const SettingField& field, std::string_view value,
                             ConfigRecord& record);
 
-}  // namespace rore::config
+}  // namespace rore::program
