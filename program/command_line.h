@@ -39,6 +39,8 @@ struct CommandLine {
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 std::string HelpText();
+// Every long option, separated by spaces, as --help lists them.
+std::string OptionNameList();
 std::string VersionText();
 std::string UsageText();
 // The one line on standard error for a usage error.

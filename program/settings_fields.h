@@ -10,7 +10,7 @@
 
 namespace rore::program {
 
-// The colours the form accepts, and the bit BlinkWarningColor is stored with.
+// The colours the form accepts, and the bit a blinking colour is stored with.
 inline constexpr uint16_t kLowestColour = 1;
 inline constexpr uint16_t kHighestColour = 127;
 inline constexpr uint16_t kBlinkBit = 128;
