@@ -45,7 +45,7 @@ const SettingField* FieldOfRow(uint8_t row);
 // The field of that name, matched without regard to case; null for none.
 const SettingField* FindSettingField(std::string_view name);
 
-// "HeaderColor, BlinkWarningColor, ..., PrinterString3".
+// Every field's name in the record's order, separated by ", ".
 std::string SettingFieldNames();
 
 // A colour as the form shows it: one stored with the blink bit without it (in
