@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace rore::config {
+namespace rore::program {
 
 std::optional<pc::key::KeyCode> KeyOfLabelAt(const video::DirectOutput& screen, std::span<const ScreenLabel> labels,
                                              uint8_t column, uint8_t row) {
@@ -21,4 +21,4 @@ std::optional<pc::key::KeyCode> KeyOfLabelAt(const video::DirectOutput& screen, 
   return std::nullopt;
 }
 
-}  // namespace rore::config
+}  // namespace rore::program

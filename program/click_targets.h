@@ -7,7 +7,7 @@
 #include "pc/key_codes.h"
 #include "video/direct_output.h"
 
-namespace rore::config {
+namespace rore::program {
 
 // A label on the screen that a click takes as a key: `text` where it shows
 // inside `within` (inside itself when `within` is empty) on the clicked row.
@@ -22,4 +22,4 @@ struct ScreenLabel {
 std::optional<pc::key::KeyCode> KeyOfLabelAt(const video::DirectOutput& screen, std::span<const ScreenLabel> labels,
                                              uint8_t column, uint8_t row);
 
-}  // namespace rore::config
+}  // namespace rore::program

@@ -471,6 +471,21 @@ std::optional<TerminalInput> KeyStream::NextInput(bool final) {
       at_ = 0;
       return std::nullopt;
     }
+    if (x10_tail_ > 0) {
+      const size_t n = std::min(x10_tail_, pending_.size() - at_);
+      at_ += n;
+      x10_tail_ -= n;
+      continue;
+    }
+    if (sgr_tail_) {
+      size_t end = at_;
+      while (end < pending_.size() && ((pending_[end] >= '0' && pending_[end] <= '9') || pending_[end] == ';')) ++end;
+      const bool more = end == pending_.size() && !final;
+      if (!more && end < pending_.size() && (pending_[end] == 'M' || pending_[end] == 'm')) ++end;
+      at_ = end;
+      sgr_tail_ = more;
+      continue;
+    }
     const std::string_view rest = std::string_view(pending_).substr(at_);
     const DecodedKey decoded = pasting_ ? DecodePasted(rest, final, &charset_) : DecodeKey(rest, final, terminal_keys_, &charset_);
     if (decoded.kind == Kind::kIncomplete) {
@@ -479,6 +494,11 @@ std::optional<TerminalInput> KeyStream::NextInput(bool final) {
       return std::nullopt;
     }
     const size_t length = std::max<size_t>(decoded.length, 1);
+    if (decoded.kind == Kind::kUnknown && final && length == rest.size() && !pasting_) {
+      // All that was there was the start of a mouse report: its rest may come yet.
+      if (rest.starts_with("\x1b[<") && !IsFinalByte(rest.back())) sgr_tail_ = true;
+      if (rest.starts_with("\x1b[M") && rest.size() < kX10Length) x10_tail_ = kX10Length - rest.size();
+    }
     at_ += length;
     if (pasting_) {
       pasted_ += length;

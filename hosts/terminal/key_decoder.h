@@ -99,6 +99,7 @@ class KeyStream {
   // passed), so the rest is decided as it stands.
   std::optional<pc::key::KeyCode> Next(bool final);
   // As Next, with the mouse reports among the keys, in the order they came.
+  // A report cut in two by the Esc delay is dropped whole, its late part too.
   std::optional<TerminalInput> NextInput(bool final);
   // Bytes read but not decided yet.
   size_t pending() const { return pending_.size() - at_; }
@@ -118,6 +119,12 @@ class KeyStream {
   size_t at_ = 0;  // bytes of pending_ already decided
   bool pasting_ = false;
   size_t pasted_ = 0;  // bytes of the paste so far
+  // The rest of a mouse report whose start was given up on (the Esc delay
+  // passed in the middle of it, over a slow link): an SGR report's numbers
+  // and final byte, or an X10 report's last raw bytes. Dropped as they come,
+  // never typed.
+  bool sgr_tail_ = false;
+  size_t x10_tail_ = 0;
 };
 
 }  // namespace rore::host

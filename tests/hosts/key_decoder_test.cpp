@@ -309,6 +309,30 @@ TEST(KeyDecoderTest, AStreamGivesReportsAmongTheKeys) {
   EXPECT_EQ(keys, (std::vector<uint16_t>{0x1E61, key::kEnter, key::kGreyUp}));
 }
 
+// Over a slow link the Esc delay may pass in the middle of a report: its
+// start is dropped then, and so is the rest when it comes, so that none of
+// its digits is typed into a field.
+TEST(KeyDecoderTest, AReportCutByTheEscDelayIsDroppedWhole) {
+  struct Case {
+    std::string first, late;
+  };
+  const Case cases[] = {
+      {"\x1b[<0;1", "0;12M"}, {"\x1b[<", "0;10;12m"}, {"\x1b[<0;10;12", "M"}, {"\x1b[M", " +,"}, {"\x1b[M +", ","}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.first));
+    KeyStream stream;
+    stream.Add(c.first);
+    EXPECT_EQ(stream.NextInput(false), std::nullopt);
+    EXPECT_EQ(stream.NextInput(true), std::nullopt) << "given up on";
+    for (const char byte : c.late) {
+      stream.Add(std::string(1, byte));
+      EXPECT_EQ(stream.Next(false), std::nullopt) << byte;
+    }
+    stream.Add("a");
+    EXPECT_EQ(stream.Next(false), 0x1E61) << "typing goes on";
+  }
+}
+
 TEST(KeyDecoderTest, AStreamWaitsForTheRestOfASequenceAndDropsUnknownOnesAsTheyCome) {
   KeyStream stream;
   stream.Add("\x1b[?1;2c\x1b[<0;3;4M\x1b[");  // a report, seen by Next as no key

@@ -1080,46 +1080,59 @@ TEST_F(TerminalTest, ClicksAndTheWheelWorkTheFormAndItsPrompt) {
 
 // The mouse modes go on with the screen and off on the way out (End, Ctrl+Z,
 // SIGTERM), as the bytes sent to the terminal show; back on after fg.
-TEST_F(TerminalRestoreTest, MouseReportingIsOnWithTheScreenOnly) {
-  const std::string on = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-  const std::string off = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-  const auto count = [](const std::string& text, const std::string& what) {
+class TerminalMouseModesTest : public TerminalRestoreTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  const std::string on_ = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+  const std::string off_ = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+  static size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
-  };
-  const auto ends_off = [&](const std::string& raw) { return raw.rfind(off) != std::string::npos && raw.rfind(off) > raw.rfind(on); };
-  for (const char* way : {"End", "Ctrl+Z", "SIGTERM"}) {
-    SCOPED_TRACE(way);
-    TmuxSession tmux(dir_.path(), ShellEnv(), {"/bin/sh"});
-    ASSERT_TRUE(tmux.started());
-    PaneScreen s;
-    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
-    const std::string raw_path = dir_ / (std::string("raw-") + way[0] + ".out");
-    tmux.PipeOutput(raw_path);
-    pid_t pid = 0;
-    ASSERT_NO_FATAL_FAILURE(StartFromShell(tmux, &pid));
-    EXPECT_TRUE(MouseReported(tmux));
-    EXPECT_EQ(count(ReadFile(raw_path), on), 1u);
-    if (std::string(way) == "End") {
-      tmux.Send({"End"});
-    } else {
-      ASSERT_EQ(kill(pid, std::string(way) == "SIGTERM" ? SIGTERM : SIGTSTP), 0);
-    }
-    ASSERT_NO_FATAL_FAILURE(ExpectSaneTerminal(tmux));
-    EXPECT_TRUE(ends_off(ReadFile(raw_path))) << ::testing::PrintToString(ReadFile(raw_path));
-    if (std::string(way) != "Ctrl+Z") continue;
-    tmux.Send({"fg"}, true);
-    tmux.Send({"C-j"});
-    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form again", ShowsForm, &s));
-    EXPECT_TRUE(MouseReported(tmux));
-    EXPECT_EQ(count(ReadFile(raw_path), on), 2u) << "on again after fg";
-    tmux.Send({"End"});
-    ASSERT_TRUE(tmux.WaitForFormat("#{alternate_on}", "0"));
-    ASSERT_TRUE(tmux.WaitForFormat("#{mouse_sgr_flag}", "0"));
-    EXPECT_TRUE(ends_off(ReadFile(raw_path)));
   }
+  bool EndsOff(const std::string& raw) const {
+    return raw.rfind(off_) != std::string::npos && raw.rfind(off_) > raw.rfind(on_);
+  }
+  // tmux copies the pane's output to the file as it gets to it.
+  void AwaitRaw(TmuxSession& tmux, const std::string& what, const std::function<bool(const std::string&)>& holds) {
+    PaneScreen s;
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, what, [&](const PaneScreen&) { return holds(ReadFile(dir_ / "raw.out")); }, &s))
+        << ::testing::PrintToString(ReadFile(dir_ / "raw.out"));
+  }
+};
+
+TEST_P(TerminalMouseModesTest, AreOnWithTheScreenOnly) {
+  const std::string way = GetParam();
+  TmuxSession tmux(dir_.path(), ShellEnv(), {"/bin/sh"});
+  ASSERT_TRUE(tmux.started());
+  PaneScreen s;
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
+  tmux.PipeOutput(dir_ / "raw.out");
+  pid_t pid = 0;
+  ASSERT_NO_FATAL_FAILURE(StartFromShell(tmux, &pid));
+  EXPECT_TRUE(MouseReported(tmux));
+  ASSERT_NO_FATAL_FAILURE(AwaitRaw(tmux, "the modes on", [&](const std::string& raw) { return Count(raw, on_) == 1; }));
+  if (way == "End") {
+    tmux.Send({"End"});
+  } else {
+    ASSERT_EQ(kill(pid, way == "SIGTERM" ? SIGTERM : SIGTSTP), 0);
+  }
+  ASSERT_NO_FATAL_FAILURE(ExpectSaneTerminal(tmux));
+  ASSERT_NO_FATAL_FAILURE(AwaitRaw(tmux, "the modes off", [this](const std::string& raw) { return EndsOff(raw); }));
+  if (way != "CtrlZ") return;
+  tmux.Send({"fg"}, true);
+  tmux.Send({"C-j"});
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the form again", ShowsForm, &s));
+  EXPECT_TRUE(MouseReported(tmux));
+  ASSERT_NO_FATAL_FAILURE(
+      AwaitRaw(tmux, "the modes on again after fg", [&](const std::string& raw) { return Count(raw, on_) == 2; }));
+  tmux.Send({"End"});
+  ASSERT_TRUE(tmux.WaitForFormat("#{alternate_on}", "0"));
+  ASSERT_TRUE(tmux.WaitForFormat("#{mouse_sgr_flag}", "0"));
+  ASSERT_NO_FATAL_FAILURE(AwaitRaw(tmux, "the modes off after End", [this](const std::string& raw) { return EndsOff(raw); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, TerminalMouseModesTest, ::testing::Values("End", "CtrlZ", "SIGTERM"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // RORE_MOUSE=off: the terminal is never asked to report the mouse, and a
 // report that comes all the same (typed, or from a terminal that sends them
@@ -1143,6 +1156,10 @@ TEST_F(TerminalTest, WithRoreMouseOffNothingAsksForReportsAndAReportIsNoKey) {
   int rc_row = 0;
   ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
   EXPECT_EQ(s.Text(rc_row, 1, 5), "rc=0 ");
+  // The whole run is in the file once its closing line is.
+  ASSERT_NO_FATAL_FAILURE(Await(tmux, "the closing line in the output", [this](const PaneScreen&) {
+    return ReadFile(dir_ / "raw.out").find("Configuration not saved....") != std::string::npos;
+  }, &s));
   EXPECT_EQ(ReadFile(dir_ / "raw.out").find("\x1b[?100"), std::string::npos);
 }
 

@@ -232,7 +232,7 @@ TEST(CommandLineTest, TheMouseIsInUnlessSwitchedOff) {
   const Case cases[] = {{nullptr, true}, {"on", true}, {"", true}, {"off", false}, {"No", false}, {"0", false}};
   for (const Case& c : cases) {
     std::string error;
-    const std::optional<RunSettings> settings = ReadEnvironment(nullptr, nullptr, error, c.value);
+    const std::optional<host::RunSettings> settings = host::ReadEnvironment(nullptr, nullptr, error, c.value);
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->mouse, c.mouse) << (c.value ? c.value : "(unset)");
     EXPECT_EQ(settings->profile.mouse, c.mouse) << (c.value ? c.value : "(unset)");

@@ -10,7 +10,7 @@
 #include "program/config_record.h"
 #include "tests/program/program_fixture.h"
 
-namespace rore::config::testing {
+namespace rore::program::testing {
 namespace {
 
 using pc::MouseButton;
@@ -167,4 +167,4 @@ TEST_F(PointerTest, WithoutAMouseDriverTheProgramAsksNothingOfIt) {
 }
 
 }  // namespace
-}  // namespace rore::config::testing
+}  // namespace rore::program::testing
