@@ -344,6 +344,8 @@ void KeyDecoderSeeds(const Seeds& out) {
       {"paste-unended", std::string_view("\x00\x1b[200~ab\r", 9)},
       {"vt100-f5-latin9", std::string_view("\x01\x1bOt\xe9\xa4", 6)},
       {"linux-koi8", std::string_view("\x02\x1b[[E\x9c\xc1\x1b\x09", 9)},
+      {"mouse-sgr", std::string_view("\x00\x1b[<0;10;12M\x1b[<0;10;12ma", 24)},
+      {"mouse-x10", std::string_view("\x00\x1b[M +,\x1b[Ma!!", 13)},
   };
   for (const auto& [name, bytes] : seeds) {
     out.Write("key_decoder", name, Bytes(bytes.begin(), bytes.end()));
