@@ -19,6 +19,10 @@ enum class MouseButton : uint8_t { kLeft = 0, kRight = 1, kMiddle = 2 };
 class Mouse {
  public:
   static constexpr int kDotsPerCell = 8;
+  // The driver's default text pointer: the cell under it keeps its character
+  // (screen mask FFFFh) and has its attribute XOR 77h (cursor mask 7700h),
+  // its colours turned over.
+  static constexpr uint8_t kTextPointerXor = 0x77;
 
   explicit Mouse(bool installed) : installed_(installed) { Reset(); }
 

@@ -140,7 +140,7 @@ Frame RenderScreen(const pc::Machine& pc, const FontSet& fonts, BlinkPhase phase
       const pc::FarPtr at = screen.base + static_cast<uint16_t>(2 * (row * screen.columns + col));
       const uint8_t ch = pc.Peek(at);
       uint8_t attr = pc.Peek(at + 1);
-      if (pointer && row == mouse.row() && col == mouse.column()) attr ^= kPointerAttrXor;
+      if (pointer && row == mouse.row() && col == mouse.column()) attr ^= pc::Mouse::kTextPointerXor;
       const CellLook look = mono ? MonoLook(attr, screen.blink, phase.text_on, levels)
                                  : ColourLook(attr, screen.blink, phase.text_on);
       const auto glyph = font.Glyph(ch);

@@ -62,11 +62,8 @@ uint32_t PaletteColour(int index);
 uint32_t CursorLines(pc::Adapter adapter, uint16_t shape, int height);
 
 // Draws the active text screen of `pc`, with the mouse driver's text pointer
-// where the driver shows it: the cell under it in its attribute XOR 77h, as
-// the driver's default text pointer (its character kept, the colours turned
-// over).
+// where the driver shows it (pc::Mouse::kTextPointerXor).
 Frame RenderScreen(const pc::Machine& pc, const FontSet& fonts, BlinkPhase phase, Phosphor phosphor);
-inline constexpr uint8_t kPointerAttrXor = 0x77;
 
 // The size of a picture in whole pixels.
 struct PictureSize {

@@ -145,7 +145,7 @@ TEST_F(WindowRenderTest, TheMousePointerTurnsItsCellsColoursOverWhileShown) {
   pc.mouse().MoveToCell(5, 3);
   EXPECT_EQ(background(5), PaletteColour(1)) << "hidden after the reset";
   mouse(pc::bios::mouse::kShowPointer);
-  EXPECT_EQ(background(5), PaletteColour((0x1E ^ kPointerAttrXor) >> 4 & 0x07));
+  EXPECT_EQ(background(5), PaletteColour((0x1E ^ pc::Mouse::kTextPointerXor) >> 4 & 0x07));
   EXPECT_EQ(background(6), PaletteColour(1)) << "only the cell under the pointer";
   pc.mouse().MoveToCell(6, 3);
   EXPECT_EQ(background(5), PaletteColour(1));
