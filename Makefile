@@ -58,7 +58,8 @@ package:
 	cd $(PACKAGE_BUILD) && rm -f ./*.deb && cpack -G DEB
 
 # `make bench`: a Release build in $(BENCH_BUILD), then one table of figures
-# (in-process rendering, and rorerovi beside dialog and whiptail in a pseudo-terminal).
+# (in-process rendering, and rorerovi beside dialog and whiptail in a pseudo-terminal);
+# then, where `make web` has built the web page, its figures in headless Chromium.
 BENCH_BUILD ?= build-bench
 bench:
 	@for peer in dialog whiptail; do \
@@ -72,6 +73,8 @@ bench:
 	  -DRORE_TESTS=OFF -DRORE_BENCH=ON
 	cmake --build $(BENCH_BUILD) --target rorerovi rore_bench -j 2
 	./$(BENCH_BUILD)/bench/rore_bench --rorerovi $(BENCH_BUILD)/rorerovi
+	@if [ -f $(WEB_BUILD)/site/rorerovi.wasm ]; then /usr/bin/python3 bench/web_bench.py --site $(WEB_BUILD)/site; \
+	  else echo "make bench: no web page built (make web); its figures are left out"; fi
 
 # `make web`: the program as a static web page in $(WEB_BUILD)/site (index.html,
 # page.js, rorerovi.js, rorerovi.wasm), built with Debian's emscripten

@@ -30,7 +30,10 @@ const RoreroviPage = (() => {
   let downloadUrl = null;
 
   function post(event) {
-    if (queue.length < kMaxQueued) queue.push(event);
+    // A move replaces the move before it, so moves never crowd out keys.
+    const last = queue[queue.length - 1];
+    if (event.kind === 3 && last && last.kind === 3) queue[queue.length - 1] = event;
+    else if (queue.length < kMaxQueued) queue.push(event);
   }
 
   function restart() {
@@ -199,6 +202,10 @@ const RoreroviPage = (() => {
     takeEvent() {
       return queue.shift();
     },
+    // Events not yet taken by the PC (for the benchmark).
+    queued() {
+      return queue.length;
+    },
     draw(pixels, width, height) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
@@ -253,6 +260,7 @@ const RoreroviPage = (() => {
 
 var Module = {
   canvas: document.getElementById("screen"),
+  onAbort: (what) => RoreroviPage.failed(String(what)),
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
 };

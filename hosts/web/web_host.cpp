@@ -40,6 +40,8 @@ constexpr uint64_t kForever = UINT64_MAX;
 constexpr size_t kMaxQueuedKeys = 64;
 // The longest the program may run without the browser getting a turn.
 constexpr double kMaxBusyMs = 50;
+// A display frame at 60 Hz.
+constexpr double kFrameMs = 1000.0 / 60;
 
 // What RoreroviPage.takeEvent gives.
 enum class PageEvent { kNone = 0, kKeyDown, kKeyUp, kPointerMove, kPress, kRelease, kWheel, kRestart };
@@ -70,7 +72,9 @@ void WebHost::Speaker(uint32_t hz) { rore_page_tone(static_cast<int>(hz)); }
 void WebHost::TakeEvents(pc::Machine* pc) {
   std::array<int, 3> v{};
   std::array<char, 64> code{};
-  for (;;) {
+  // With the queue full the page keeps its events until the PC has read
+  // some keys: none is dropped.
+  while (keys_.size() < kMaxQueuedKeys) {
     const auto kind = static_cast<PageEvent>(rore_page_take_event(v.data(), code.data(), code.size()));
     if (kind == PageEvent::kNone) return;
     if (kind == PageEvent::kRestart) {
@@ -86,9 +90,7 @@ void WebHost::TakeEvents(pc::Machine* pc) {
           break;
         }
         const pc::key::KeyState state = TakeShiftState(*pc, v[0]);
-        if (const auto key = pc::key::KeyCodeAtCode(name, state); key && keys_.size() < kMaxQueuedKeys) {
-          keys_.push_back(*key);
-        }
+        if (const auto key = pc::key::KeyCodeAtCode(name, state)) keys_.push_back(*key);
         break;
       }
       case PageEvent::kKeyUp:
@@ -134,6 +136,7 @@ void WebHost::Present(pc::Machine& pc, bool force) {
   const size_t bytes = size_t{screen.rows} * screen.columns * 2;
   std::vector<uint8_t> cells(bytes);
   for (size_t i = 0; i < bytes; ++i) cells[i] = pc.Peek(screen.base + static_cast<uint16_t>(i));
+  presented_ms_ = emscripten_get_now();
   if (!force && cells == shown_cells_ && state == shown_state_) return;
   shown_cells_ = std::move(cells);
   shown_state_ = state;
@@ -176,9 +179,13 @@ void WebHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
       throw pc::CloseRequested();
     }
     const bool fed = FeedKeys(pc);
+    // Typed keys go straight back to the program: while it works through
+    // them the canvas is drawn at most once a frame.
+    if ((fed && wants_key) || (kind == pc::WaitKind::kKeyRead && !pc.keyboard().BufferEmpty())) {
+      if (emscripten_get_now() - presented_ms_ >= kFrameMs) Present(pc, false);
+      break;
+    }
     Present(pc, false);
-    if (fed && wants_key) break;
-    if (kind == pc::WaitKind::kKeyRead && !pc.keyboard().BufferEmpty()) break;
     const uint64_t now = Now();
     if (now >= deadline) break;
     emscripten_sleep(static_cast<unsigned>(std::min<uint64_t>(deadline - now, kPollMs)));

@@ -53,6 +53,7 @@ class WebHost : public pc::Host {
   FontSet fonts_;
   double start_ms_;
   double last_sleep_ms_;
+  double presented_ms_ = 0;  // when the canvas was last brought up to date
   std::deque<uint16_t> keys_;
   bool restart_requested_ = false;
   bool close_delivered_ = false;

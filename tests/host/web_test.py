@@ -166,6 +166,7 @@ def start_chromium(downloads):
     for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
                 "--window-size=1000,1000", "--autoplay-policy=no-user-gesture-required"):
         options.add_argument(arg)
+    options.set_capability("goog:loggingPrefs", {"browser": "SEVERE"})
     options.add_experimental_option("prefs", {
         "download.default_directory": downloads,
         "download.prompt_for_download": False,
@@ -281,6 +282,16 @@ def main():
             fail("the page was reloaded or restarted by a function key")
         print("web test: F1, F2 and F5 show their screens")
 
+        # Another adapter: a new run on a CGA, its 8x8 cells in the monitor's 4:3.
+        runs = page.runs()
+        page.js("const a = document.getElementById('adapter'); a.value = 'cga';"
+                "a.dispatchEvent(new Event('change'));")
+        page.await_("a run on the CGA", lambda: page.runs() > runs)
+        page.await_text("the form on the CGA", "End: Exit/Save")
+        size = page.js("const c = document.getElementById('screen'); return [c.width, c.height]")
+        if size != [656, 492]:
+            fail("the CGA's picture is %r, not 656x492" % size)
+
         # A malformed file: the program's own message.
         malformed = os.path.join(work, "bad", "TLSET.CFG")
         os.mkdir(os.path.dirname(malformed))
@@ -291,6 +302,10 @@ def main():
         if "Runtime error" not in message or "TLSET.CFG" not in message:
             fail("the malformed file's message is %r" % message)
         print("web test: a malformed file shows %r" % message.strip())
+        errors = [e["message"] for e in driver.get_log("browser") if e.get("level") == "SEVERE"
+                  and "favicon.ico" not in e["message"]]
+        if errors:
+            fail("the page logged errors:\n" + "\n".join(errors))
         print("web test: passed")
     finally:
         if driver is not None:
