@@ -38,6 +38,10 @@ namespace {
 constexpr const char* kFontDir = "/fonts";
 // The program's current directory, where the page puts the settings file
 // (page.js names it too): the program finds it there as in a DOS directory.
+// The DOS file service works there as it stands: emscripten's memory file
+// system has no unnamed files (a new file is made under its name) and grants
+// every lock, which is sound on a page, where one program runs at a time and
+// nothing else can reach the file until the run has ended.
 constexpr const char* kWorkDir = "/dos";
 }  // namespace
 

@@ -140,6 +140,23 @@ class Page:
         self.await_(what + " opened", lambda: self.runs() > runs)
 
 
+def edit_high_status(page):
+    """Down Down Enter 70 Enter End y on the form: High Status/Header 70, saved."""
+    page.keys("\ue015", "\ue015")  # Down Down
+    page.await_text("row 5's help", "Header, Status Highlighted color.")
+    page.keys("\ue006")  # Enter (WebDriver's Return: code "Enter")
+    # Row 5 of the PC's screen (the fifth line): High Status/Header.
+    page.await_("the picker", lambda: "▒" in page.row(4))
+    page.keys("70")
+    page.await_("70 typed", lambda: page.row(4)[38:42] == "70▒▒")
+    page.keys("\ue006")
+    page.await_("70 stored", lambda: page.row(4)[38:42] == " 70 ")
+    page.keys("\ue010")  # End
+    page.await_text("the save prompt", "Save? (Y/n)")
+    page.keys("y")
+    page.await_("the run's end", page.ended)
+
+
 def serve(site):
     class Quiet(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *args):
@@ -245,19 +262,7 @@ def main():
         page.open_file(settings, "TLSET.CFG")
         page.await_text("the form on the opened file", FORM_TITLE)
         page.await_text("the form's last row", "End: Exit/Save")
-        page.keys("\ue015", "\ue015")  # Down Down
-        page.await_text("row 5's help", "Header, Status Highlighted color.")
-        page.keys("\ue006")  # Enter (WebDriver's Return: code "Enter")
-        # Row 5 of the PC's screen (the fifth line): High Status/Header.
-        page.await_("the picker", lambda: "▒" in page.row(4))
-        page.keys("70")
-        page.await_("70 typed", lambda: page.row(4)[38:42] == "70▒▒")
-        page.keys("\ue006")
-        page.await_("70 stored", lambda: page.row(4)[38:42] == " 70 ")
-        page.keys("\ue010")  # End
-        page.await_text("the save prompt", "Save? (Y/n)")
-        page.keys("y")
-        page.await_("the run's end", page.ended)
+        edit_high_status(page)
         got = await_download(page, os.path.join(downloads, "TLSET.CFG"))
         if got != want_record:
             fail("the downloaded TLSET.CFG is not the edited record:\n got  %s\n want %s" %
@@ -282,15 +287,26 @@ def main():
             fail("the page was reloaded or restarted by a function key")
         print("web test: F1, F2 and F5 show their screens")
 
-        # Another adapter: a new run on a CGA, its 8x8 cells in the monitor's 4:3.
+        # From the defaults on a CGA (its 8x8 cells in the monitor's 4:3): the
+        # same edit makes a new file, offered as a download too.
         runs = page.runs()
-        page.js("const a = document.getElementById('adapter'); a.value = 'cga';"
-                "a.dispatchEvent(new Event('change'));")
+        page.js("document.getElementById('adapter').value = 'cga'")
+        driver.find_element("id", "new").click()
         page.await_("a run on the CGA", lambda: page.runs() > runs)
-        page.await_text("the form on the CGA", "End: Exit/Save")
+        page.await_text("the form from the defaults", "End: Exit/Save")
         size = page.js("const c = document.getElementById('screen'); return [c.width, c.height]")
         if size != [656, 492]:
             fail("the CGA's picture is %r, not 656x492" % size)
+        fresh = os.path.join(work, "fresh", "TLSET.CFG")
+        os.mkdir(os.path.dirname(fresh))
+        subprocess.run([args.rorerovi, "--file", fresh, "--reset", "--set", "HeaderHighlightColor=70"], check=True,
+                       stdout=subprocess.DEVNULL)
+        os.remove(os.path.join(downloads, "TLSET.CFG"))
+        edit_high_status(page)
+        got = await_download(page, os.path.join(downloads, "TLSET.CFG"))
+        if got != open(fresh, "rb").read():
+            fail("the new TLSET.CFG is not the edited defaults:\n got  %s" % got.hex())
+        print("web test: from the defaults on a CGA, the save makes a new TLSET.CFG")
 
         # A malformed file: the program's own message.
         malformed = os.path.join(work, "bad", "TLSET.CFG")
@@ -302,8 +318,7 @@ def main():
         if "Runtime error" not in message or "TLSET.CFG" not in message:
             fail("the malformed file's message is %r" % message)
         print("web test: a malformed file shows %r" % message.strip())
-        errors = [e["message"] for e in driver.get_log("browser") if e.get("level") == "SEVERE"
-                  and "favicon.ico" not in e["message"]]
+        errors = [e["message"] for e in driver.get_log("browser") if e.get("level") == "SEVERE"]
         if errors:
             fail("the page logged errors:\n" + "\n".join(errors))
         print("web test: passed")
