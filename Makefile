@@ -95,5 +95,5 @@ web: configure
 # from 127.0.0.1 (chromium, chromium-driver, python3-selenium).
 web-test: web
 	cmake --build $(BUILD) --target rorerovi web_picture
-	/usr/bin/python3 tests/host/web_test.py --site $(WEB_BUILD)/site --rorerovi $(BUILD)/rorerovi \
-	  --picture $(BUILD)/tests/host/web_picture
+	/usr/bin/python3 tests/hosts/web_test.py --site $(WEB_BUILD)/site --rorerovi $(BUILD)/rorerovi \
+	  --picture $(BUILD)/tests/hosts/web_picture

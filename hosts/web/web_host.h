@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/console_font.h"
-#include "host/window_render.h"
+#include "hosts/window/console_font.h"
+#include "hosts/window/window_render.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 

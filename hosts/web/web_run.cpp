@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "host/console_font.h"
-#include "host/terminal_text.h"
+#include "hosts/window/console_font.h"
+#include "hosts/terminal/terminal_text.h"
 #include "pc/adapter_traits.h"
 #include "hosts/web/web_host.h"
 #include "pc/profile.h"

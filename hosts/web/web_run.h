@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "host/terminal_run.h"
+#include "hosts/terminal/terminal_run.h"
 #include "pc/machine.h"
 
 namespace rore::host {

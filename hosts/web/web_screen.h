@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/window_render.h"
+#include "hosts/window/window_render.h"
 #include "pc/machine.h"
 
 // What the web page shows of the PC, computed without the browser: the
