@@ -46,14 +46,20 @@ const RoreroviPage = (() => {
     return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
            (e.getModifierState && e.getModifierState("CapsLock") ? 8 : 0);
   }
-  canvas.addEventListener("keydown", (e) => {
-    if (e.metaKey) return;  // the system's and the browser's own shortcuts
-    e.preventDefault();     // F1, F5, End, Tab and the rest are the PC's
+  // Keys reach the PC while its screen has the focus, or nothing on the page
+  // has it (the page's own controls keep theirs).
+  function forPC(e) {
+    return !e.metaKey &&  // the system's and the browser's own shortcuts
+           (e.target === canvas || e.target === document.body || e.target === document.documentElement);
+  }
+  document.addEventListener("keydown", (e) => {
+    if (!forPC(e)) return;
+    e.preventDefault();  // F1, F5, End, Tab and the rest are the PC's
     startAudio();
     post({ kind: 1, code: e.code, a: mods(e) });
   });
-  canvas.addEventListener("keyup", (e) => {
-    if (e.metaKey) return;
+  document.addEventListener("keyup", (e) => {
+    if (!forPC(e)) return;
     e.preventDefault();
     post({ kind: 2, a: mods(e) });
   });
@@ -197,6 +203,13 @@ const RoreroviPage = (() => {
     gain.gain.setValueAtTime(hz > 0 ? 0.08 : 0, at);
   }
 
+  // Most browsers load no WebAssembly module into a file:// page (and hide
+  // why from the page); until the first picture the page says what to do.
+  if (location.protocol === "file:") {
+    status.textContent = "Starting… If the screen stays empty, this browser does not run the program from a " +
+        "file:// page: serve this folder with any web server (for example python3 -m http.server) and open it there.";
+  }
+
   let frames = 0;
   return {
     takeEvent() {
@@ -257,6 +270,11 @@ const RoreroviPage = (() => {
     },
   };
 })();
+
+// A module that cannot be fetched or started says so on the page.
+window.addEventListener("unhandledrejection", (e) => {
+  if (!window.roreroviFirstFrameMs) RoreroviPage.failed(String(e.reason));
+});
 
 var Module = {
   canvas: document.getElementById("screen"),
