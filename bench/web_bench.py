@@ -85,6 +85,7 @@ def main():
               ("load to first frame", statistics.median(firsts), LOADS, min(firsts), max(firsts)))
 
         await_(driver, "return document.getElementById('screen-text').textContent.includes('End: Exit/Save')")
+        driver.set_script_timeout(120)
         elapsed_ms = driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             const canvas = document.getElementById('screen');
@@ -96,7 +97,7 @@ def main():
             let next = 0;
             (function feed() {
               while (next < codes.length && RoreroviPage.queued() < 200) {
-                canvas.dispatchEvent(new KeyboardEvent('keydown', { code: codes[next++] }));
+                canvas.dispatchEvent(new KeyboardEvent('keydown', { code: codes[next++], bubbles: true }));
               }
               if (next < codes.length) { setTimeout(feed, 0); return; }
               (function ended() {

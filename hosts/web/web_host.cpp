@@ -124,7 +124,7 @@ bool WebHost::FeedKeys(pc::Machine& pc) {
   return fed;
 }
 
-void WebHost::Present(pc::Machine& pc, bool force) {
+void WebHost::Present(pc::Machine& pc) {
   const pc::TextScreen screen = pc.ActiveScreen();
   const pc::Adapter adapter = pc.profile().adapter;
   const BlinkPhase phase = PhaseAt(adapter, Now());
@@ -137,7 +137,7 @@ void WebHost::Present(pc::Machine& pc, bool force) {
   std::vector<uint8_t> cells(bytes);
   for (size_t i = 0; i < bytes; ++i) cells[i] = pc.Peek(screen.base + static_cast<uint16_t>(i));
   presented_ms_ = emscripten_get_now();
-  if (!force && cells == shown_cells_ && state == shown_state_) return;
+  if (cells == shown_cells_ && state == shown_state_) return;
   shown_cells_ = std::move(cells);
   shown_state_ = state;
 
@@ -163,7 +163,7 @@ void WebHost::Yield() {
 
 void WebHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
   if (kind == pc::WaitKind::kDiskWrite) {  // only show the screen as it stands
-    Present(pc, false);
+    Present(pc);
     return;
   }
   const bool wants_key = kind != pc::WaitKind::kDelay;
@@ -182,10 +182,10 @@ void WebHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     // Typed keys go straight back to the program: while it works through
     // them the canvas is drawn at most once a frame.
     if ((fed && wants_key) || (kind == pc::WaitKind::kKeyRead && !pc.keyboard().BufferEmpty())) {
-      if (emscripten_get_now() - presented_ms_ >= kFrameMs) Present(pc, false);
+      if (emscripten_get_now() - presented_ms_ >= kFrameMs) Present(pc);
       break;
     }
-    Present(pc, false);
+    Present(pc);
     const uint64_t now = Now();
     if (now >= deadline) break;
     emscripten_sleep(static_cast<unsigned>(std::min<uint64_t>(deadline - now, kPollMs)));

@@ -45,7 +45,7 @@ class WebHost : public pc::Host {
   bool FeedKeys(pc::Machine& pc);
   // Draws the screen when it differs from the one shown (cells, cursor,
   // pointer, blink phase, mode), and its text when that differs.
-  void Present(pc::Machine& pc, bool force);
+  void Present(pc::Machine& pc);
   // Lets the browser run (events, drawing) when the program has not slept
   // for a while, so a polling loop cannot freeze the page.
   void Yield();
