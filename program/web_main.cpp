@@ -6,7 +6,7 @@
 int main() {
   using namespace rore;
   return host::RunInPage([](pc::Machine& pc) {
-    const config::ProgramResult result = config::RunProgram(pc);
+    const program::ProgramResult result = program::RunProgram(pc);
     return host::RunOutcome{result.exit_code, result.error_report};
   });
 }

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   }
   PictureHost host(*fonts, out);
   pc::Machine pc(pc::Profile{}, host);
-  config::RunProgram(pc);
+  program::RunProgram(pc);
   if (!host.written) std::fprintf(stderr, "web_picture: the program never waited for a key\n");
   return host.written && !host.failed ? 0 : 1;
 }
