@@ -132,15 +132,17 @@ Frame RenderScreen(const pc::Machine& pc, const FontSet& fonts, BlinkPhase phase
   const int cursor_row = screen.cursor >> 8, cursor_col = screen.cursor & 0xFF;
   const uint32_t cursor_lines = phase.cursor_on ? CursorLines(adapter, screen.cursor_shape, cell.height) : 0;
   const int glyph_rows = font.height < cell.height ? font.height : cell.height;
+  // The mouse driver's text pointer, as its default masks draw it: the
+  // cell's character kept, its attribute inverted (XOR 77h).
   const pc::Mouse& mouse = pc.mouse();
-  const bool pointer = mouse.PointerShown();
+  const bool pointer_shown = mouse.PointerShown();
 
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < columns; ++col) {
       const pc::FarPtr at = screen.base + static_cast<uint16_t>(2 * (row * screen.columns + col));
       const uint8_t ch = pc.Peek(at);
       uint8_t attr = pc.Peek(at + 1);
-      if (pointer && row == mouse.row() && col == mouse.column()) attr ^= pc::Mouse::kTextPointerXor;
+      if (pointer_shown && row == mouse.row() && col == mouse.column()) attr ^= pc::Mouse::kTextPointerXor;
       const CellLook look = mono ? MonoLook(attr, screen.blink, phase.text_on, levels)
                                  : ColourLook(attr, screen.blink, phase.text_on);
       const auto glyph = font.Glyph(ch);
@@ -189,13 +191,18 @@ Placement PlaceIn(PictureSize picture, PictureSize window) {
   return place;
 }
 
+Dot DotUnder(int frame_width, int frame_height, PictureSize size, int x, int y) {
+  if (size.width <= 0 || size.height <= 0) return {};
+  return {static_cast<int>(int64_t{x} * frame_width / size.width),
+          static_cast<int>(int64_t{y} * frame_height / size.height)};
+}
+
 std::optional<CellPosition> CellUnder(const Frame& frame, CellSize cell, Placement place, int x, int y) {
   if (place.size.width <= 0 || place.size.height <= 0 || cell.width <= 0 || cell.height <= 0) return std::nullopt;
   if (x < place.x || y < place.y || x >= place.x + place.size.width || y >= place.y + place.size.height)
     return std::nullopt;
-  // The dot the pixel shows, as ScaleInto picks it.
-  const int dot_x = static_cast<int>(int64_t{x - place.x} * frame.width / place.size.width) - kBorderDots;
-  const int dot_y = static_cast<int>(int64_t{y - place.y} * frame.height / place.size.height) - kBorderDots;
+  const Dot dot = DotUnder(frame.width, frame.height, place.size, x - place.x, y - place.y);
+  const int dot_x = dot.x - kBorderDots, dot_y = dot.y - kBorderDots;
   const int columns = (frame.width - 2 * kBorderDots) / cell.width;
   const int rows = (frame.height - 2 * kBorderDots) / cell.height;
   if (dot_x < 0 || dot_y < 0 || dot_x >= columns * cell.width || dot_y >= rows * cell.height) return std::nullopt;

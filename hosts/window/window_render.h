@@ -87,6 +87,13 @@ struct Placement {
 };
 Placement PlaceIn(PictureSize picture, PictureSize window);
 
+// The dot of a frame `frame_width` x `frame_height` dots that pixel (x, y)
+// of its picture at `size` shows, as ScaleInto picks it.
+struct Dot {
+  int x = 0, y = 0;
+};
+Dot DotUnder(int frame_width, int frame_height, PictureSize size, int x, int y);
+
 // The PC's cell (0-based column and row) under the pixel (x, y) of a window
 // that shows `frame` at `place`, as ScaleInto draws it; nothing over the
 // border or outside the picture.
