@@ -1,6 +1,5 @@
 // rorerovi: the configuration program on a virtual PC in this terminal, and
 // its settings read and written from the command line without the form.
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +9,7 @@
 #include "config/program.h"
 #include "host/command_line.h"
 #include "host/host_choice.h"
+#include "host/printable.h"
 #include "host/settings_command.h"
 #include "host/terminal_run.h"
 #include "pc/dos.h"
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   using namespace rore;
   // The locale first: messages keep the characters it can show and escape
   // the rest.
-  std::setlocale(LC_ALL, "");
+  host::UseEnvironmentLocale();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const host::CommandLine line = host::ParseCommandLine(args);
   switch (line.command) {

@@ -1,12 +1,12 @@
 #include "host/terminal_run.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
 
 #include "host/command_line.h"
+#include "host/printable.h"
 #include "host/terminal_host.h"
 #include "host/terminal_text.h"
 #include "pc/dos.h"
@@ -40,7 +40,7 @@ int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Mach
     return 1;
   }
 
-  std::setlocale(LC_ALL, "");
+  UseEnvironmentLocale();
   std::unique_ptr<TerminalHost> terminal = TerminalHost::Open({settings->sound, std::string(name), EscDelayMs(std::getenv("ESCDELAY"))}, error);
   if (!terminal) {
     PrintLine(stderr, prefix + Printable(error));
