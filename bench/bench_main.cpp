@@ -18,7 +18,7 @@
 #include "bench/screen_model_check.h"
 #include "bench/terminal_figures.h"
 #include "bench/window_figures.h"
-#include "config/config_record.h"
+#include "program/config_record.h"
 
 namespace {
 

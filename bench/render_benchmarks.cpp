@@ -5,8 +5,8 @@
 #include <memory>
 #include <set>
 
-#include "config/toolkit.h"
-#include "host/scripted_host.h"
+#include "toolkit/toolkit.h"
+#include "hosts/scripted/scripted_host.h"
 #include "pc/machine.h"
 #include "screens/lib_format.h"
 #include "screens/linked_library.h"

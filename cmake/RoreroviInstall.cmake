@@ -11,7 +11,7 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(RORE_TOOLKIT_LIBS rore_cp437 rore_files rore_pc rore_video rore_sqz rore_screens rore_menus rore_input
-    rore_scripted rore_printable rore_terminal rore_host_choice)
+    rore_toolkit_start rore_scripted rore_printable rore_host_environment rore_terminal rore_host_choice)
 # The window host, where this build has it (SDL2 and zlib were found).
 set(RORE_WINDOW_BUILT FALSE)
 if(TARGET rore_window)
@@ -61,11 +61,12 @@ install(TARGETS ${RORE_EXPORTED} EXPORT roreroviTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(EXPORT roreroviTargets NAMESPACE rorerovi:: DESTINATION ${RORE_CMAKE_DEST} COMPONENT dev)
 
-# The toolkit's headers; the program's own (config/, the linked library) stay
+# The toolkit's headers; the program's own (program/, the linked library) stay
 # out. Installed, their includes of each other become relative to themselves
-# ("video/video.h" becomes "../video/video.h"), so they find one another
+# ("video/video.h" becomes "../video/video.h", "../../video/video.h" in
+# hosts/terminal/), so they find one another
 # whatever the include path holds.
-set(RORE_HEADER_FOLDERS files pc video screens menus input host)
+set(RORE_HEADER_FOLDERS files pc video screens menus input toolkit hosts)
 install(DIRECTORY ${RORE_HEADER_FOLDERS}
   DESTINATION ${RORE_INCLUDE_DEST} COMPONENT dev
   FILES_MATCHING PATTERN "*.h"

@@ -1,14 +1,9 @@
 #pragma once
 #include <string>
 
-#include <rorerovi/menus/menu_engine.h>
 #include <rorerovi/menus/menu_vars.h>
-#include <rorerovi/pc/console.h>
 #include <rorerovi/pc/machine.h>
-#include <rorerovi/screens/sqz_renderer.h>
-#include <rorerovi/video/direct_output.h>
-#include <rorerovi/video/text_rows.h>
-#include <rorerovi/video/video.h>
+#include <rorerovi/toolkit/toolkit.h>
 
 namespace rore::examples {
 
@@ -42,13 +37,7 @@ class MenuDemo {
   static constexpr uint32_t kShowOutcomeMs = 1500;
 
  private:
-  pc::Console console_;
-  video::DirectOutput direct_;
-  video::Video video_;
-  video::TextRows rows_;
-  menus::MenuVars vars_;
-  screens::SqzRenderer renderer_;
-  menus::MenuEngine engine_;
+  toolkit::Toolkit tk_;
 };
 
 }  // namespace rore::examples

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include <rorerovi/host/host_choice.h>
+#include <rorerovi/hosts/host_choice.h>
 #include "menu_demo.h"
-#include <rorerovi/host/command_line.h>
-#include <rorerovi/host/terminal_run.h>
+#include <rorerovi/hosts/host_environment.h>
+#include <rorerovi/hosts/terminal/terminal_run.h>
 
 namespace {
 

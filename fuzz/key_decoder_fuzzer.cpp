@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "fuzz/rig.h"
-#include "host/key_decoder.h"
+#include "hosts/terminal/key_decoder.h"
 #include "pc/charset.h"
 
 using namespace rore;

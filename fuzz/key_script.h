@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <span>
 
-#include "host/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 
 namespace rore::fuzz {
 

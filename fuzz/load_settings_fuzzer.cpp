@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "config/config_record.h"
-#include "config/settings_fields.h"
-#include "config/settings.h"
+#include "program/config_record.h"
+#include "program/settings_fields.h"
+#include "program/settings.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/rig.h"
 #include "fuzz/temp_dir.h"

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "config/config_record.h"
-#include "config/settings_fields.h"
+#include "program/config_record.h"
+#include "program/settings_fields.h"
 #include "fuzz/key_script.h"
 #include "screens/lib_format.h"
 #include "screens/linked_library.h"

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = in.Byte();
 
   fuzz::Rig rig(profile);
-  config::Toolkit& tk = *rig.tk;
+  toolkit::Toolkit& tk = *rig.tk;
   menus::MenuVars& vars = tk.menu_vars;
   vars.MenuEscAllowed = (flags & 1) != 0;
   vars.MenuSideExit = (flags & 2) != 0;

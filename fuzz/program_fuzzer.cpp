@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "config/config_record.h"
-#include "config/program.h"
+#include "program/config_record.h"
+#include "program/program.h"
 #include "fuzz/key_script.h"
 #include "fuzz/rig.h"
 #include "fuzz/temp_dir.h"

@@ -5,12 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "config/toolkit.h"
 #include "fuzz/fuzz_input.h"
-#include "host/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 #include "pc/adapter_traits.h"
 #include "pc/machine.h"
 #include "pc/profile.h"
+#include "screens/linked_library.h"
+#include "toolkit/toolkit.h"
 
 namespace rore::fuzz {
 
@@ -42,12 +43,12 @@ inline constexpr uint64_t kIdleLimitMs = 30 * 1000;
 struct Rig {
   explicit Rig(const pc::Profile& profile) : pc(profile, host) {
     host.idle_limit_ms = kIdleLimitMs;
-    tk = std::make_unique<config::Toolkit>(pc);
+    tk = std::make_unique<toolkit::Toolkit>(pc, screens::LinkedLibrary());
   }
 
   host::ScriptedHost host;
   pc::Machine pc;
-  std::unique_ptr<config::Toolkit> tk;
+  std::unique_ptr<toolkit::Toolkit> tk;
 };
 
 // Stretches of the PC's memory that nothing the fuzzed code does may write:

@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "config/config_record.h"
-#include "config/settings_fields.h"
+#include "program/config_record.h"
+#include "program/settings_fields.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/rig.h"
-#include "host/settings_text.h"
+#include "program/settings_text.h"
 
 using namespace rore;
 

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto screen = in.Rest();
 
   fuzz::Rig rig(profile);
-  config::Toolkit& tk = *rig.tk;
+  toolkit::Toolkit& tk = *rig.tk;
   fuzz::AddKeyScript(rig.host, keys);
   if (flags & 1) tk.renderer.ShadowOn();
   tk.menu_vars.MenusEnabled = (flags & 2) != 0;

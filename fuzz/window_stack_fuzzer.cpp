@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc::Profile profile = fuzz::ProfileFromByte(in.Byte());
   profile.heap_bytes = uint32_t{in.Word()} * 8;
   fuzz::Rig rig(profile);
-  config::Toolkit& tk = *rig.tk;
+  toolkit::Toolkit& tk = *rig.tk;
   pc::Heap& heap = rig.pc.heap();
   fuzz::MemoryGuard guard;
   guard.Arm(rig.pc, fuzz::HeapEnd(profile));

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 #include "pc/bios_data_area.h"
 #include "pc/key_codes.h"
 

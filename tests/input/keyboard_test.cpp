@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 #include "pc/bios_data_area.h"
 #include "pc/key_codes.h"
 

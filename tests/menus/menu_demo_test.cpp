@@ -6,7 +6,7 @@
 
 #include "examples/demo_library.h"
 #include "examples/menu_demo.h"
-#include "host/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 #include "pc/key_codes.h"
 #include "pc/machine.h"
 #include "screens/lib_format.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 #include "menus/menu_engine.h"
 #include "menus/menu_vars.h"
 #include "pc/bios_data_area.h"

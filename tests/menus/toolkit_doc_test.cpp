@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 #include "menus/menu_engine.h"
 #include "pc/console.h"
 #include "pc/key_codes.h"

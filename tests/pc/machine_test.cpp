@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "host/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 #include "pc/adapter_traits.h"
 #include "pc/bios_data_area.h"
 #include "pc/machine.h"

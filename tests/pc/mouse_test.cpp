@@ -3,7 +3,7 @@
 // happened, motion, ranges and the wheel.
 #include <gtest/gtest.h>
 
-#include "host/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 #include "pc/machine.h"
 
 namespace rore::pc {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 #include "menus/menu_vars.h"
 #include "pc/console.h"
 #include "pc/machine.h"

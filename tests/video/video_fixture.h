@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 #include "pc/bios_data_area.h"
 #include "pc/console.h"
 #include "pc/machine.h"
