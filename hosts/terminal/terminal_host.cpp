@@ -234,8 +234,11 @@ void TerminalHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
   const bool fed = FeedKeys(pc);
   // While keys typed ahead wait, the program takes the next one at once:
   // the frame goes out when they stop coming, not once for each of them.
+  // The first frame, and the size notice (which throws typed keys away),
+  // are never held back.
   bool drawn = false;
-  if (!wants_key || !((fed && !keys_.empty()) || TerminalHasInput())) {
+  const bool may_wait = wants_key && frame_valid_ && !notice_shown_;
+  if (!may_wait || !((fed && !keys_.empty()) || TerminalHasInput())) {
     Draw(pc);
     drawn = true;
   }
