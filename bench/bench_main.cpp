@@ -298,8 +298,8 @@ int main(int argc, char** argv) {
     }
     // A settings file present, so the start has no notice to wait through.
     {
-      const rore::config::ConfigRecordBytes bytes =
-          rore::config::EncodeConfigRecord(rore::config::DefaultConfigRecord());
+      const rore::program::ConfigRecordBytes bytes =
+          rore::program::EncodeConfigRecord(rore::program::DefaultConfigRecord());
       std::ofstream cfg(std::string(dir) + "/TLSET.CFG", std::ios::binary);
       cfg.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }

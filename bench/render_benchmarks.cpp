@@ -23,7 +23,7 @@ constexpr uint16_t kFullScreenCells = 80 * 25;
 struct Rig {
   host::ScriptedHost host;
   pc::Machine pc;
-  config::Toolkit kit;
+  program::Toolkit kit;
 
   Rig() : pc(pc::Profile{}, host), kit(pc) { kit.renderer.ShadowOn(); }
 };

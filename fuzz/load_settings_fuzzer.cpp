@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzInput in(data, size);
   const uint8_t flags = in.Byte();
-  const size_t fault_at = in.Byte() % config::kConfigRecordSize;
+  const size_t fault_at = in.Byte() % program::kConfigRecordSize;
   const auto file = in.Counted();
 
   const fs::path dir = fuzz::TempDir();
@@ -67,33 +67,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   pc::Dos dos;
   dos.SetEnv("PATH", "");
-  config::ProgramState state;
-  config::DefaultSettings(state);
-  const config::ProgramState before = state;
+  program::ProgramState state;
+  program::DefaultSettings(state);
+  const program::ProgramState before = state;
 
-  const config::SettingsFileResult loaded = config::LoadSettings(dos, state);
+  const program::SettingsFileResult loaded = program::LoadSettings(dos, state);
   if (!present || as_directory) {
     FUZZ_CHECK(loaded.error == pc::DosError::kFileNotFound);
     FUZZ_CHECK(state.EditSettings == before.EditSettings);
-  } else if (file.size() < config::kConfigRecordSize) {
+  } else if (file.size() < program::kConfigRecordSize) {
     FUZZ_CHECK(loaded.error == pc::DosError::kDiskRead);
     FUZZ_CHECK(state.EditSettings == before.EditSettings);
     FUZZ_CHECK(state.BaseSettings == before.BaseSettings);
   } else {
     FUZZ_CHECK(loaded.ok());
-    const auto record = config::DecodeConfigRecord(
-        std::span<const uint8_t, config::kConfigRecordSize>(file.data(), config::kConfigRecordSize));
+    const auto record = program::DecodeConfigRecord(
+        std::span<const uint8_t, program::kConfigRecordSize>(file.data(), program::kConfigRecordSize));
     FUZZ_CHECK(state.EditSettings == record);
     FUZZ_CHECK(state.BaseSettings == record);
-    for (const config::SettingField& field : config::SettingFields()) {
+    for (const program::SettingField& field : program::SettingFields()) {
       if (field.text != nullptr) FUZZ_CHECK((record.*field.text).size() <= field.max_length);
     }
-    FUZZ_CHECK(config::DecodeConfigRecord(config::EncodeConfigRecord(record)) == record);
+    FUZZ_CHECK(program::DecodeConfigRecord(program::EncodeConfigRecord(record)) == record);
   }
   if (!loaded.ok()) state.SettingsPath.reset();
 
   // The user's edits, strings possibly longer than their slots.
-  config::ConfigRecord& e = state.EditSettings;
+  program::ConfigRecord& e = state.EditSettings;
   for (uint16_t* w : {&e.HeaderColor, &e.BlinkWarningColor, &e.HeaderHighlightColor, &e.ErrorColor,
                       &e.NormalTextColor, &e.MessageColor, &e.FoundTextColor, &e.HelpColor}) {
     if (!in.empty()) *w = in.Word();
@@ -116,12 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // A save writes only what differs: over a file that holds the very record
   // already, nothing is written, so a write fault cannot make it fail.
-  const auto encoded_edit = config::EncodeConfigRecord(e);
+  const auto encoded_edit = program::EncodeConfigRecord(e);
   const bool already_there =
       old && std::equal(old->begin(), old->end(), encoded_edit.begin(), encoded_edit.end());
   const bool must_fail = ((flags >> 3) & 7) >= 1 && ((flags >> 3) & 7) <= 3 && !already_there;
 
-  const config::SettingsFileResult saved = config::SaveSettings(dos, state);
+  const program::SettingsFileResult saved = program::SaveSettings(dos, state);
   const auto now = ReadIfFile(target);
   if (must_fail || as_directory) {
     FUZZ_CHECK(!saved.ok());
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(Entries(dir) == entries_before);
   } else {
     FUZZ_CHECK(saved.ok());
-    const auto encoded = config::EncodeConfigRecord(e);
+    const auto encoded = program::EncodeConfigRecord(e);
     FUZZ_CHECK(now && std::equal(now->begin(), now->end(), encoded.begin(), encoded.end()));
     FUZZ_CHECK(Entries(dir) == std::max<size_t>(entries_before, 1));
   }

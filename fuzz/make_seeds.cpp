@@ -155,13 +155,13 @@ void LibrarySeeds(const Seeds& out, const Bytes& library) {
   }
 }
 
-Bytes Record(const config::ConfigRecord& r) {
-  const auto bytes = config::EncodeConfigRecord(r);
+Bytes Record(const program::ConfigRecord& r) {
+  const auto bytes = program::EncodeConfigRecord(r);
   return Bytes(bytes.begin(), bytes.end());
 }
 
 void SettingsSeeds(const Seeds& out) {
-  const Bytes record = Record(config::DefaultConfigRecord());
+  const Bytes record = Record(program::DefaultConfigRecord());
   // Load and save: flags (bit 0 present, bits 3-5 the fault), fault position, file, edits.
   auto load = [&](const std::string& name, uint8_t flags, uint8_t fault_at, const Bytes& file,
                   const Bytes& edits = {}) {
@@ -183,10 +183,10 @@ void SettingsSeeds(const Seeds& out) {
   load("200-bytes", 0x01, 0, longer);
   load("100-bytes", 0x01, 0, Bytes(record.begin(), record.begin() + 100));
   Bytes stray = record;
-  const size_t editor_name = config::FindSettingField("EditorName")->offset;
+  const size_t editor_name = program::FindSettingField("EditorName")->offset;
   stray[editor_name] = 3;
   stray[editor_name + 5] = 'Z';
-  stray[config::FindSettingField("PrinterString1")->offset] = 0xFF;
+  stray[program::FindSettingField("PrinterString1")->offset] = 0xFF;
   load("stray-bytes-and-long-length", 0x01, 0, stray);
   load("write-fails-at-50", 0x01 | 1 << 3, 50, record, edits);
   load("disk-full", 0x01 | 2 << 3, 0, record, edits);
@@ -195,7 +195,7 @@ void SettingsSeeds(const Seeds& out) {
 }
 
 void ProgramSeeds(const Seeds& out) {
-  const Bytes record = Record(config::DefaultConfigRecord());
+  const Bytes record = Record(program::DefaultConfigRecord());
   auto program = [&](const std::string& name, uint8_t profile, uint8_t flags, uint8_t fault_at,
                      const Bytes& file, const Bytes& keys) {
     Bytes b = {profile, flags, fault_at};

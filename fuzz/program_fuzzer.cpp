@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzInput in(data, size);
   const pc::Profile profile = fuzz::ProfileFromByte(in.Byte());
   const uint8_t flags = in.Byte();
-  const size_t fault_at = in.Byte() % config::kConfigRecordSize;
+  const size_t fault_at = in.Byte() % program::kConfigRecordSize;
   const auto file = in.Counted();
 
   const fs::path dir = fuzz::TempDir();
@@ -74,10 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::MemoryGuard guard;
   guard.Arm(machine, fuzz::HeapEnd(profile));
 
-  config::ProgramResult result;
+  program::ProgramResult result;
   bool ended = true;
   try {
-    result = config::RunProgram(machine);
+    result = program::RunProgram(machine);
   } catch (const host::ScriptExhausted&) {
     ended = false;
   }
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   FUZZ_CHECK(result.exit_code == machine.dos().exit_code());
-  if (present && file.size() < config::kConfigRecordSize) {
+  if (present && file.size() < program::kConfigRecordSize) {
     FUZZ_CHECK(result.exit_code == 100);
     FUZZ_CHECK(!result.error_report.empty());
     FUZZ_CHECK(now == old);
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(result.error_report.empty());
   if (now != old) {
     FUZZ_CHECK(!save_fails);
-    FUZZ_CHECK(now && now->size() == config::kConfigRecordSize);
+    FUZZ_CHECK(now && now->size() == program::kConfigRecordSize);
     FUZZ_CHECK(result.exit_code == 0);
   }
   if (result.exit_code != 0) {

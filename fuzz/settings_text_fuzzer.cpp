@@ -47,31 +47,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzInput in(data, size);
   const uint8_t mode = in.Byte();
   UseLocale((mode & 1) == 0);
-  const config::SettingField& field =
-      config::SettingFields()[in.Byte() % config::SettingFields().size()];
+  const program::SettingField& field =
+      program::SettingFields()[in.Byte() % program::SettingFields().size()];
   const auto rest = in.Rest();
   const std::string text(rest.begin(), rest.end());
 
-  const std::string shown = host::ShowSettingText(text);
+  const std::string shown = program::ShowSettingText(text);
   FUZZ_CHECK(NoRawControl(shown));
   std::string error;
-  FUZZ_CHECK(host::ReadSettingText(shown, error) == text);
+  FUZZ_CHECK(program::ReadSettingText(shown, error) == text);
 
-  const std::optional<std::string> codes = host::ReadSettingText(text, error);
+  const std::optional<std::string> codes = program::ReadSettingText(text, error);
   if (codes) {
-    FUZZ_CHECK(host::ReadSettingText(host::ShowSettingText(*codes), error) == *codes);
+    FUZZ_CHECK(program::ReadSettingText(program::ShowSettingText(*codes), error) == *codes);
   } else {
     FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
   }
 
-  const std::string json = host::JsonSettingText(text, (mode & 2) != 0);
+  const std::string json = program::JsonSettingText(text, (mode & 2) != 0);
   FUZZ_CHECK(json.size() >= 2 && json.front() == '"' && json.back() == '"');
   FUZZ_CHECK(NoRawControl(json));
 
-  config::ConfigRecord record = config::DefaultConfigRecord();
-  const config::ConfigRecord before = record;
+  program::ConfigRecord record = program::DefaultConfigRecord();
+  const program::ConfigRecord before = record;
   const std::string refused =
-      config::SetSettingField(field, field.text != nullptr && codes ? *codes : text, record);
+      program::SetSettingField(field, field.text != nullptr && codes ? *codes : text, record);
   if (!refused.empty()) {
     FUZZ_CHECK(record == before);
     FUZZ_CHECK(refused.find('\n') == std::string::npos);
@@ -84,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK((record.*field.text).find_first_of(kLineCodes) == std::string::npos);
     }
   } else if (record != before) {
-    const uint16_t colour = config::ShownColour(field, record);
-    FUZZ_CHECK(colour >= config::kLowestColour && colour <= config::kHighestColour);
+    const uint16_t colour = program::ShownColour(field, record);
+    FUZZ_CHECK(colour >= program::kLowestColour && colour <= program::kHighestColour);
   }
-  FUZZ_CHECK(config::DecodeConfigRecord(config::EncodeConfigRecord(record)) == record);
+  FUZZ_CHECK(program::DecodeConfigRecord(program::EncodeConfigRecord(record)) == record);
   return 0;
 }

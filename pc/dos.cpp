@@ -68,6 +68,16 @@ std::string_view DosErrorText(DosError error) {
   return "";
 }
 
+std::string RuntimeErrorLine(DosError error, std::string_view doing) {
+  std::string line = "Runtime error " + std::to_string(static_cast<int>(error)) + ": ";
+  line += DosErrorText(error);
+  if (!doing.empty()) {
+    line += ' ';
+    line += doing;
+  }
+  return line;
+}
+
 Dos::Dos() {
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     std::string_view text(*entry);

@@ -32,6 +32,10 @@ enum class DosError : uint16_t {
 // The runtime's wording, as "Runtime error 100: disk read error".
 std::string_view DosErrorText(DosError error);
 
+// The runtime's report of an error, with what was being done when `doing`
+// is not empty: "Runtime error 101: disk write error writing standard output".
+std::string RuntimeErrorLine(DosError error, std::string_view doing);
+
 struct FileAttributes {
   bool exists = false;
   bool directory = false;

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "pc/adapter_traits.h"
+#include "program/settings_fields.h"
 
 #ifndef RORE_VERSION
 #define RORE_VERSION "unknown"
 #endif
 
-namespace rore::host {
+namespace rore::program {
 
 namespace {
 
@@ -20,7 +23,7 @@ namespace {
 // "literal" + std::string.)
 std::string Quoted(std::string_view arg) {
   std::string text = "\"";
-  text += Printable(arg);
+  text += host::Printable(arg);
   text += '"';
   return text;
 }
@@ -196,7 +199,73 @@ std::string WrappedList(const std::string& list, size_t first, size_t indent) {
   return text + line + "\n";
 }
 
+// The fields' paragraph of the help, from the settings schema: the colours,
+// which of them blink, and the texts by their lengths.
+std::string FieldsParagraph() {
+  std::string colours, blinking, texts;
+  size_t blink_count = 0;
+  const std::span<const SettingField> fields = SettingFields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const SettingField& field = fields[i];
+    if (field.colour != nullptr) {
+      colours += (colours.empty() ? "" : ", ") + std::string(field.name);
+      if (field.blink) blinking += (blink_count++ == 0 ? "" : " and ") + std::string(field.name);
+      continue;
+    }
+    // Texts of one length and case rule in a row are named together.
+    const bool joins_next = i + 1 < fields.size() && fields[i + 1].colour == nullptr &&
+                            fields[i + 1].max_length == field.max_length &&
+                            fields[i + 1].upper_case == field.upper_case;
+    const bool joined = i > 0 && fields[i - 1].colour == nullptr && fields[i - 1].max_length == field.max_length &&
+                        fields[i - 1].upper_case == field.upper_case;
+    texts += texts.empty() ? "" : joined ? ", " : "; ";
+    texts += field.name;
+    if (!joins_next) {
+      texts += " (" + std::to_string(field.max_length) + (joined ? " characters each" : " characters");
+      texts += field.upper_case ? ", kept in upper case)" : ")";
+    }
+  }
+  std::string text = "Fields (names in any case): " + colours + ": colour numbers " + std::to_string(kLowestColour) +
+                     " to " + std::to_string(kHighestColour);
+  if (blink_count > 0) {
+    text += " (" + blinking + (blink_count == 1 ? " is" : " are") + " stored with " + std::to_string(kBlinkBit) +
+            " added, for blinking)";
+  }
+  text += ". " + texts +
+          ". Texts are in the locale's encoding and stored in code page 437; \\\\ is a "
+          "backslash and \\xNN the code NN. A colour has at most 4 digits and a text none "
+          "of the codes 00h, 08h, 09h, 0Ah, 0Dh, 1Bh, 7Fh, as on the form, unless the field "
+          "already holds that value: every line of --list can be given back to --set on its "
+          "own file, and on another file when the form could have written it.";
+  return text;
+}
+
+// The first text field and the last colour field, for the examples.
+const SettingField& FirstField(bool colour) {
+  for (const SettingField& field : SettingFields()) {
+    if ((field.colour != nullptr) == colour) return field;
+  }
+  return SettingFields().front();
+}
+
+const SettingField& LastField(bool colour) {
+  const SettingField* last = &SettingFields().back();
+  for (const SettingField& field : SettingFields()) {
+    if ((field.colour != nullptr) == colour) last = &field;
+  }
+  return *last;
+}
+
 }  // namespace
+
+std::string OptionNameList() {
+  std::string list;
+  for (const Option& option : kOptions) {
+    if (!list.empty()) list += ' ';
+    list += option.name;
+  }
+  return list;
+}
 
 std::string UsageText() {
   return "usage: rorerovi [--file PATH] [--window] [--screenshot FILE.png]\n"
@@ -212,6 +281,8 @@ std::string UsageErrorLine(const CommandLine& line) {
 std::string VersionText() { return std::string("rorerovi ") + RORE_VERSION + "\n"; }
 
 std::string HelpText() {
+  const SettingField& text = FirstField(false);
+  const SettingField& colour = LastField(true);
   return UsageText() +
          "\n"
          "Edits TLSET.CFG, the settings file of the text-file reader The Tovar Lister\n"
@@ -257,23 +328,13 @@ std::string HelpText() {
          "  rorerovi --file /srv/tl/TLSET.CFG         the form on that file\n"
          "  rorerovi --where                          which file is used\n"
          "  rorerovi --list --json\n"
-         "  rorerovi --get EditorName\n"
-         "  rorerovi --set HelpColor=23 --set EditorName=qe.exe\n"
+         "  rorerovi --get " + std::string(text.name) + "\n"
+         "  rorerovi --set " + std::string(colour.name) + "=23 --set " + std::string(text.name) + "=qe.exe\n"
          "  rorerovi --file new.cfg --reset           a new file of defaults\n"
          "  rorerovi --list > saved.txt\n"
          "  while IFS= read -r line; do rorerovi --set \"$line\"; done < saved.txt\n"
-         "\n"
-         "Fields (names in any case): HeaderColor, BlinkWarningColor,\n"
-         "HeaderHighlightColor, ErrorColor, NormalTextColor, MessageColor,\n"
-         "FoundTextColor, HelpColor: colour numbers 1 to 127 (BlinkWarningColor is\n"
-         "stored with 128 added, for blinking). EditorName (12 characters) and\n"
-         "EditorParams (15), both kept in upper case; PrinterString1, PrinterString2,\n"
-         "PrinterString3 (30 each). Texts are in the locale's encoding and stored in\n"
-         "code page 437; \\\\ is a backslash and \\xNN the code NN. A colour has at\n"
-         "most 4 digits and a text none of the codes 00h, 08h, 09h, 0Ah, 0Dh, 1Bh, 7Fh,\n"
-         "as on the form, unless the field already holds that value: every line of\n"
-         "--list can be given back to --set on its own file, and on another file when\n"
-         "the form could have written it.\n"
+         "\n" +
+         WrappedList(FieldsParagraph(), 78, 0) +
          "\n"
          "Exit status: 0 done; 64 a command line not understood; 65 a value refused;\n"
          "otherwise the DOS error with the settings file: 2 file not found, 3 path not\n"
@@ -290,4 +351,4 @@ std::string HelpText() {
          "  PATH          the directories searched for TLSET.CFG\n";
 }
 
-}  // namespace rore::host
+}  // namespace rore::program

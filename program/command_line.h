@@ -9,10 +9,10 @@
 #include "hosts/host_environment.h"
 #include "hosts/printable.h"
 
-namespace rore::host {
+namespace rore::program {
 
 // An exit code beside the DOS error numbers of the settings file (2, 3, 5,
-// 100, 101) and kUsageExit, numbered as sysexits.h numbers them.
+// 100, 101) and host::kUsageExit, numbered as sysexits.h numbers them.
 inline constexpr int kRefusedExit = 65;  // a field name or value refused
 
 // What the command line asks for: the form, help, the version, the settings
@@ -39,9 +39,11 @@ struct CommandLine {
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 std::string HelpText();
+// Every long option, separated by spaces, as --help lists them.
+std::string OptionNameList();
 std::string VersionText();
 std::string UsageText();
 // The one line on standard error for a usage error.
 std::string UsageErrorLine(const CommandLine& line);
 
-}  // namespace rore::host
+}  // namespace rore::program

@@ -9,7 +9,7 @@
 #include "input/text_utils.h"
 #include "pc/key_codes.h"
 
-namespace rore::config {
+namespace rore::program {
 namespace {
 
 namespace key = pc::key;
@@ -176,4 +176,4 @@ void ConfigForm::WriteSettingText(uint8_t row, std::string_view text) {
 
 void ConfigForm::CursorToRow(uint8_t row) { tk_.console.GotoXY(kValueColumn, row); }
 
-}  // namespace rore::config
+}  // namespace rore::program

@@ -5,7 +5,7 @@
 #include "program/program_state.h"
 #include "toolkit/toolkit.h"
 
-namespace rore::config {
+namespace rore::program {
 
 // The configuration form: the "cfgmain" screen with the settings in its value
 // column, a help line for the current row, and a key loop that moves between
@@ -55,4 +55,4 @@ class ConfigForm {
   uint8_t form_row_ = kFirstRow;
 };
 
-}  // namespace rore::config
+}  // namespace rore::program

@@ -4,7 +4,7 @@
 
 #include "program/settings_fields.h"
 
-namespace rore::config {
+namespace rore::program {
 namespace {
 
 uint16_t GetWord(std::span<const uint8_t, kConfigRecordSize> bytes, size_t at) {
@@ -67,4 +67,4 @@ ConfigRecordBytes EncodeConfigRecord(const ConfigRecord& r) {
   return bytes;
 }
 
-}  // namespace rore::config
+}  // namespace rore::program

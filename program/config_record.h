@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-namespace rore::config {
+namespace rore::program {
 
 // The reader's settings: one fixed-layout record, 138 bytes in TLSET.CFG,
 // words little-endian, strings as a length byte followed by a fixed slot.
@@ -44,4 +44,4 @@ ConfigRecord DecodeConfigRecord(std::span<const uint8_t, kConfigRecordSize> byte
 // a slot after the string are zero.
 ConfigRecordBytes EncodeConfigRecord(const ConfigRecord& record);
 
-}  // namespace rore::config
+}  // namespace rore::program

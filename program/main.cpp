@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "program/program.h"
-#include "program/command_line.h"
 #include "hosts/host_choice.h"
 #include "hosts/printable.h"
-#include "program/settings_command.h"
 #include "hosts/terminal/terminal_run.h"
 #include "pc/dos.h"
+#include "program/command_line.h"
+#include "program/program.h"
+#include "program/settings_command.h"
 
 namespace {
 
@@ -21,8 +21,7 @@ namespace {
 int PrintText(const std::string& text) {
   if (rore::host::PrintLine(stdout, text)) return 0;
   const auto error = rore::pc::DosError::kDiskWrite;
-  rore::host::PrintLine(stderr, "rorerovi: Runtime error " + std::to_string(static_cast<int>(error)) + ": " +
-                                    std::string(rore::pc::DosErrorText(error)) + " writing standard output");
+  rore::host::PrintLine(stderr, "rorerovi: " + rore::pc::RuntimeErrorLine(error, "writing standard output"));
   return static_cast<int>(error);
 }
 
@@ -34,21 +33,21 @@ int main(int argc, char** argv) {
   // the rest.
   host::UseEnvironmentLocale();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const host::CommandLine line = host::ParseCommandLine(args);
+  const program::CommandLine line = program::ParseCommandLine(args);
   switch (line.command) {
-    case host::Command::kHelp:
-      return PrintText(host::HelpText());
-    case host::Command::kVersion:
-      return PrintText(host::VersionText());
-    case host::Command::kUsageError:
-      host::PrintLine(stderr, host::UsageErrorLine(line));
+    case program::Command::kHelp:
+      return PrintText(program::HelpText());
+    case program::Command::kVersion:
+      return PrintText(program::VersionText());
+    case program::Command::kUsageError:
+      host::PrintLine(stderr, program::UsageErrorLine(line));
       return host::kUsageExit;
-    case host::Command::kSettings: {
+    case program::Command::kSettings: {
       // No terminal and no PC screen: the DOS file services alone.
       pc::Dos dos;
-      return host::RunSettingsCommand(line, dos, stdout, stderr);
+      return program::RunSettingsCommand(line, dos, stdout, stderr);
     }
-    case host::Command::kRun:
+    case program::Command::kRun:
       break;
   }
   // RORE_HOST chooses the host; --window and --screenshot win over it.
@@ -61,7 +60,7 @@ int main(int argc, char** argv) {
   if (line.window) choice.window = true;
   if (line.screenshot) choice.screenshot = *line.screenshot;
   return host::RunInChosenHost("rorerovi", choice, [&line](pc::Machine& pc) {
-    const config::ProgramResult result = config::RunProgram(pc, line.file);
+    const program::ProgramResult result = program::RunProgram(pc, line.file);
     return host::RunOutcome{result.exit_code, result.error_report};
   });
 }

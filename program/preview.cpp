@@ -6,7 +6,7 @@
 #include "program/settings.h"
 #include "input/text_utils.h"
 
-namespace rore::config {
+namespace rore::program {
 namespace {
 
 // Code page 437 characters of the mock-up.
@@ -93,4 +93,4 @@ void ShowPreview(toolkit::Toolkit& tk, ProgramState& state) {
   tk.field.CursorOn();
 }
 
-}  // namespace rore::config
+}  // namespace rore::program

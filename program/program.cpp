@@ -11,7 +11,7 @@
 #include "screens/linked_library.h"
 #include "toolkit/toolkit.h"
 
-namespace rore::config {
+namespace rore::program {
 namespace {
 
 constexpr uint32_t kNotFoundPauseMs = 1000;
@@ -142,4 +142,4 @@ ProgramResult RunProgram(pc::Machine& pc, std::optional<std::string> settings_fi
   return MainSequence(toolkit, std::move(settings_file)).Run();
 }
 
-}  // namespace rore::config
+}  // namespace rore::program

@@ -4,7 +4,7 @@
 
 #include "pc/machine.h"
 
-namespace rore::config {
+namespace rore::program {
 
 // How a run ended.
 struct ProgramResult {
@@ -19,4 +19,4 @@ struct ProgramResult {
 // settings file is searched for, or is `settings_file` when one is given.
 ProgramResult RunProgram(pc::Machine& pc, std::optional<std::string> settings_file = std::nullopt);
 
-}  // namespace rore::config
+}  // namespace rore::program

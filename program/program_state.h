@@ -5,7 +5,7 @@
 #include "program/config_record.h"
 #include "pc/dos.h"
 
-namespace rore::config {
+namespace rore::program {
 
 // The program's own state, alive for the whole run.
 struct ProgramState {
@@ -26,4 +26,4 @@ struct ProgramState {
   pc::FileStamp LoadedFrom;
 };
 
-}  // namespace rore::config
+}  // namespace rore::program

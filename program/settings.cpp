@@ -8,7 +8,7 @@
 #include "program/settings_fields.h"
 #include "pc/file_search.h"
 
-namespace rore::config {
+namespace rore::program {
 namespace {
 
 // PATH directories a "not found" names before it only counts the rest.
@@ -134,10 +134,9 @@ std::string DescribeFileError(pc::DosError error, std::string_view doing,
 }
 
 std::string DescribeLoad(const SettingsFileResult& loaded, std::string_view doing) {
-  std::string line = "Runtime error " + std::to_string(static_cast<int>(loaded.error)) + ": " +
-                     DescribeFileError(loaded.error, doing, loaded.path);
+  std::string line = pc::RuntimeErrorLine(loaded.error, std::string(doing) + ' ' + loaded.path);
   if (!loaded.reason.empty()) line += " (" + loaded.reason + ")";
   return line;
 }
 
-}  // namespace rore::config
+}  // namespace rore::program

@@ -5,7 +5,7 @@
 #include "program/program_state.h"
 #include "pc/dos.h"
 
-namespace rore::config {
+namespace rore::program {
 
 // The outcome of reading or writing the settings file: the DOS error (kNone
 // on success) and the path used.
@@ -65,4 +65,4 @@ std::string DescribeFileError(pc::DosError error, std::string_view doing,
 // is "reading", or "writing" where the load is part of a save.
 std::string DescribeLoad(const SettingsFileResult& loaded, std::string_view doing = "reading");
 
-}  // namespace rore::config
+}  // namespace rore::program

@@ -15,24 +15,24 @@
 #include "program/settings_text.h"
 #include "pc/file_search.h"
 
-namespace rore::host {
+namespace rore::program {
 namespace {
 
 // One --set, checked as far as it can be before the file is read: the value
 // is the typed text for a colour, the codes for a text.
 struct Change {
-  const config::SettingField* field;
+  const program::SettingField* field;
   std::string value;
 };
 
-std::string ShownValue(const config::SettingField& field, const config::ConfigRecord& record) {
-  if (field.colour != nullptr) return std::to_string(config::ShownColour(field, record));
+std::string ShownValue(const program::SettingField& field, const program::ConfigRecord& record) {
+  if (field.colour != nullptr) return std::to_string(program::ShownColour(field, record));
   return ShowSettingText(record.*field.text);
 }
 
-std::string JsonValue(const config::SettingField& field, const config::ConfigRecord& record) {
-  if (field.colour != nullptr) return std::to_string(config::ShownColour(field, record));
-  return JsonSettingText(record.*field.text, LocaleIsUtf8());
+std::string JsonValue(const program::SettingField& field, const program::ConfigRecord& record) {
+  if (field.colour != nullptr) return std::to_string(program::ShownColour(field, record));
+  return JsonSettingText(record.*field.text, host::LocaleIsUtf8());
 }
 
 // "dir/TLSET.CFG" from the current directory, for --where: the path made
@@ -72,7 +72,7 @@ class SettingsCommand {
       : line_(line), dos_(dos), out_(out), err_(err) {
     // A read or save that waits for another program says so, not silently.
     dos_.OnLockWait([this](std::string_view path) {
-      std::fprintf(err_, "rorerovi: waiting for another program to unlock %s\n", Printable(path).c_str());
+      std::fprintf(err_, "rorerovi: waiting for another program to unlock %s\n", host::Printable(path).c_str());
       std::fflush(err_);
     });
   }
@@ -81,15 +81,15 @@ class SettingsCommand {
     if (line_.where) return Where();
 
     std::vector<Change> changes;
-    const config::SettingField* wanted = nullptr;
+    const program::SettingField* wanted = nullptr;
     if (line_.get) {
       wanted = FindField(*line_.get);
-      if (wanted == nullptr) return kUsageExit;
+      if (wanted == nullptr) return host::kUsageExit;
     }
     for (const std::string& set : line_.sets) {
       const size_t eq = set.find('=');
-      const config::SettingField* field = FindField(set.substr(0, eq));
-      if (field == nullptr) return kUsageExit;
+      const program::SettingField* field = FindField(set.substr(0, eq));
+      if (field == nullptr) return host::kUsageExit;
       Change change{field, set.substr(eq + 1)};
       if (field->text != nullptr) {
         std::string error;
@@ -101,21 +101,21 @@ class SettingsCommand {
     }
 
     const bool writes = !line_.sets.empty() || line_.reset;
-    const config::SettingsFileResult loaded = Load();
+    const program::SettingsFileResult loaded = Load();
     if (!loaded.ok()) {
       if (!line_.reset) {
-        config::SettingsFileResult failed = loaded;
+        program::SettingsFileResult failed = loaded;
         if (writes && failed.error == pc::DosError::kDiskRead) {
           failed.reason += failed.reason.empty() ? "" : "; ";
           failed.reason += "--reset writes the defaults over it";
         }
-        return Report(config::DescribeLoad(failed, writes ? "writing" : "reading"),
+        return Report(program::DescribeLoad(failed, writes ? "writing" : "reading"),
                       static_cast<int>(failed.error));
       }
       // --reset needs nothing of the old file: a missing or damaged one gets
       // the defaults, through the same save as any other change (which
       // refuses what it may not write, and says why).
-      config::DefaultSettings(state_);
+      program::DefaultSettings(state_);
       state_.SettingsPath = loaded.path;
     }
 
@@ -125,21 +125,21 @@ class SettingsCommand {
   }
 
  private:
-  const config::SettingField* FindField(std::string_view name) {
-    const config::SettingField* field = config::FindSettingField(name);
+  const program::SettingField* FindField(std::string_view name) {
+    const program::SettingField* field = program::FindSettingField(name);
     if (field == nullptr) {
       std::string message = "\"";  // appended in turn: see Quoted in command_line.cpp
       message += host::Printable(name);
       message += "\" is not a field; the fields are ";
-      message += config::SettingFieldNames();
-      Fail("rorerovi: " + message, kUsageExit);
+      message += program::SettingFieldNames();
+      Fail("rorerovi: " + message, host::kUsageExit);
     }
     return field;
   }
 
-  config::SettingsFileResult Load() {
-    if (line_.file) return config::LoadSettingsFrom(dos_, *line_.file, state_);
-    return config::LoadSettings(dos_, state_);
+  program::SettingsFileResult Load() {
+    if (line_.file) return program::LoadSettingsFrom(dos_, *line_.file, state_);
+    return program::LoadSettings(dos_, state_);
   }
 
   int Where() {
@@ -151,18 +151,18 @@ class SettingsCommand {
     }
     const std::string resolved = Absolute(dos_.ResolveName(path));
     if (dos_.GetAttributes(resolved).directory) {
-      config::SettingsFileResult refused;
+      program::SettingsFileResult refused;
       refused.error = pc::DosError::kAccessDenied;
       refused.path = resolved;
       refused.reason = "a directory, not a settings file";
-      return Report(config::DescribeLoad(refused), static_cast<int>(refused.error));
+      return Report(program::DescribeLoad(refused), static_cast<int>(refused.error));
     }
     return Print(resolved + "\n");
   }
 
   std::string List() const {
     std::string text;
-    for (const config::SettingField& field : config::SettingFields()) {
+    for (const program::SettingField& field : program::SettingFields()) {
       text += std::string(field.name) + "=" + ShownValue(field, state_.EditSettings) + "\n";
     }
     return text;
@@ -170,7 +170,7 @@ class SettingsCommand {
 
   std::string Json() const {
     std::string text = "{";
-    for (const config::SettingField& field : config::SettingFields()) {
+    for (const program::SettingField& field : program::SettingFields()) {
       text += text.size() == 1 ? "\n  \"" : ",\n  \"";
       text += std::string(field.name) + "\": " + JsonValue(field, state_.EditSettings);
     }
@@ -180,30 +180,27 @@ class SettingsCommand {
   // All changes or none: every value is checked before anything is written,
   // and the record goes to the file through the form's own save.
   int Write(const std::vector<Change>& changes) {
-    if (line_.reset) state_.EditSettings = config::DefaultConfigRecord();
+    if (line_.reset) state_.EditSettings = program::DefaultConfigRecord();
     for (const Change& change : changes) {
       const std::string refused =
-          config::SetSettingField(*change.field, change.value, state_.EditSettings);
+          program::SetSettingField(*change.field, change.value, state_.EditSettings);
       if (!refused.empty()) return Refuse(refused);
     }
     state_.SettingsChanged = state_.EditSettings != state_.BaseSettings;
     if (!state_.SettingsChanged && !line_.reset) return 0;
-    const config::SettingsFileResult saved = config::SaveSettings(dos_, state_);
-    if (!saved.ok()) return Report(config::DescribeSave(saved), static_cast<int>(saved.error));
+    const program::SettingsFileResult saved = program::SaveSettings(dos_, state_);
+    if (!saved.ok()) return Report(program::DescribeSave(saved), static_cast<int>(saved.error));
     // Quiet on success, but a change of someone else's that this one
     // overwrote is worth a line.
-    if (!saved.overridden.empty()) Report(config::DescribeSave(saved), 0);
+    if (!saved.overridden.empty()) Report(program::DescribeSave(saved), 0);
     return 0;
   }
 
   int Print(const std::string& text) {
     const bool written = std::fwrite(text.data(), 1, text.size(), out_) == text.size();
     if (std::fflush(out_) != 0 || !written) {
-      const auto error = static_cast<int>(pc::DosError::kDiskWrite);
-      return Fail("Runtime error " + std::to_string(error) + ": " +
-                      std::string(pc::DosErrorText(pc::DosError::kDiskWrite)) +
-                      " writing standard output",
-                  error);
+      const pc::DosError error = pc::DosError::kDiskWrite;
+      return Fail(pc::RuntimeErrorLine(error, "writing standard output"), static_cast<int>(error));
     }
     return 0;
   }
@@ -224,7 +221,7 @@ class SettingsCommand {
   pc::Dos& dos_;
   std::FILE* out_;
   std::FILE* err_;
-  config::ProgramState state_;
+  program::ProgramState state_;
 };
 
 }  // namespace
@@ -233,4 +230,4 @@ int RunSettingsCommand(const CommandLine& line, pc::Dos& dos, std::FILE* out, st
   return SettingsCommand(line, dos, out, err).Run();
 }
 
-}  // namespace rore::host
+}  // namespace rore::program

@@ -5,7 +5,7 @@
 
 #include "input/text_utils.h"
 
-namespace rore::config {
+namespace rore::program {
 namespace {
 
 constexpr size_t kLongestNumber = 5;  // 65535, the largest stored colour
@@ -185,4 +185,4 @@ std::string SetSettingField(const SettingField& field, std::string_view value,
                                  : SetText(field, value, record);
 }
 
-}  // namespace rore::config
+}  // namespace rore::program

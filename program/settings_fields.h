@@ -8,9 +8,9 @@
 
 #include "program/config_record.h"
 
-namespace rore::config {
+namespace rore::program {
 
-// The colours the form accepts, and the bit BlinkWarningColor is stored with.
+// The colours the form accepts, and the bit a blinking colour is stored with.
 inline constexpr uint16_t kLowestColour = 1;
 inline constexpr uint16_t kHighestColour = 127;
 inline constexpr uint16_t kBlinkBit = 128;
@@ -45,7 +45,7 @@ const SettingField* FieldOfRow(uint8_t row);
 // The field of that name, matched without regard to case; null for none.
 const SettingField* FindSettingField(std::string_view name);
 
-// "HeaderColor, BlinkWarningColor, ..., PrinterString3".
+// Every field's name in the record's order, separated by ", ".
 std::string SettingFieldNames();
 
 // A colour as the form shows it: one stored with the blink bit without it (in
@@ -76,4 +76,4 @@ uint16_t ShownColour(const SettingField& field, const ConfigRecord& record);
 std::string SetSettingField(const SettingField& field, std::string_view value,
                             ConfigRecord& record);
 
-}  // namespace rore::config
+}  // namespace rore::program

@@ -11,7 +11,7 @@
 #error "the locale conversions need wchar_t to hold Unicode code points"
 #endif
 
-namespace rore::host {
+namespace rore::program {
 namespace {
 
 constexpr char kBackslash = '\\';
@@ -120,7 +120,7 @@ std::optional<std::string> ReadSettingText(std::string_view text, std::string& e
       n = std::mbrtowc(&wc, text.data() + i, text.size() - i, &state);
     }
     if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) || n == 0 || wc == 0) {
-      error = "the value is not " + LocaleCodeset() + " text (\\xNN writes code NN)";
+      error = "the value is not " + host::LocaleCodeset() + " text (\\xNN writes code NN)";
       return std::nullopt;
     }
     const auto cp = static_cast<char32_t>(wc);
@@ -158,4 +158,4 @@ std::string JsonSettingText(std::string_view codes, bool utf8) {
   return out;
 }
 
-}  // namespace rore::host
+}  // namespace rore::program

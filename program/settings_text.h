@@ -15,7 +15,7 @@
 // looks like a space), a space at either end of the text (so that a reader of
 // lines that trims them loses nothing), and any code whose character the
 // locale cannot write. What is shown reads back as the same codes.
-namespace rore::host {
+namespace rore::program {
 
 // Codes as a line shows them, escaped as above.
 std::string ShowSettingText(std::string_view codes);
@@ -29,4 +29,4 @@ std::optional<std::string> ReadSettingText(std::string_view text, std::string& e
 // others as their characters, written as UTF-8 when `utf8`, else as \uNNNN.
 std::string JsonSettingText(std::string_view codes, bool utf8);
 
-}  // namespace rore::host
+}  // namespace rore::program

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 
+#include "hosts/printable.h"
 #include "pc/cp437.h"
 #include "screens/sqz_encoder.h"
 
@@ -86,39 +87,6 @@ DecodedLine DecodeUtf8(std::string_view s) {
   }
   return d;
 }
-
-char HexDigit(unsigned value) { return "0123456789ABCDEF"[value & 0x0F]; }
-
-}  // namespace
-
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    const DecodedLine one = DecodeUtf8(text.substr(i, std::min<size_t>(4, text.size() - i)));
-    const auto b = static_cast<uint8_t>(text[i]);
-    const bool control = b < 0x20 || b == 0x7F;
-    if (control || one.chars.empty()) {  // a control character, or not UTF-8
-      out += "\\x";
-      out += HexDigit(b >> 4u);
-      out += HexDigit(b);
-      ++i;
-      continue;
-    }
-    const char32_t cp = one.chars.front();
-    const size_t len = Utf8(cp).size();
-    if (cp >= 0x80 && cp < 0xA0) {  // C1 controls, which a terminal obeys as well
-      out += "\\u00";
-      out += HexDigit(static_cast<unsigned>(cp) >> 4u);
-      out += HexDigit(static_cast<unsigned>(cp));
-    } else {
-      out.append(text.substr(i, len));
-    }
-    i += len;
-  }
-  return out;
-}
-
-namespace {
 
 std::string Describe(char32_t cp) {
   char hex[16];
@@ -286,9 +254,9 @@ class Reader {
       Start(no, value, col);
       return;
     }
-    if (!open_) Fail(no, 1, "\"" + Printable(key) + "\" before the first \"screen: NAME\"");
+    if (!open_) Fail(no, 1, "\"" + host::Printable(key) + "\" before the first \"screen: NAME\"");
     if (key == "legend" || key == "text" || key == "attributes") {
-      if (!value.empty()) Fail(no, col, "\"" + Printable(key) + ":\" takes no value");
+      if (!value.empty()) Fail(no, col, "\"" + host::Printable(key) + ":\" takes no value");
       Section(no, key);
       return;
     }
@@ -300,8 +268,8 @@ class Reader {
     }
     bool known = false;
     for (std::string_view k : kHeaderKeys) known |= k == key;
-    if (!known) Fail(no, 1, "unknown key \"" + Printable(key) + "\"");
-    if (keys_.count(std::string(key))) Fail(no, 1, "\"" + Printable(key) + "\" given twice");
+    if (!known) Fail(no, 1, "unknown key \"" + host::Printable(key) + "\"");
+    if (keys_.count(std::string(key))) Fail(no, 1, "\"" + host::Printable(key) + "\" given twice");
     keys_[std::string(key)] = Where{no, col, value};
   }
 
@@ -500,12 +468,12 @@ class Reader {
     int last_row = screens::NormalRowCode(h.row_code);
     if (kind_cells) last_row = std::max(last_row, *kind_cells / kScreenCols + (h.kind == screens::kind::kFull24 ? 1 : 0));
     if (r->first < 1 || r->first > r->last || r->last > std::min<int>(last_row, kTallestRows)) {
-      Fail(rows.line, rows.column, "rows " + Printable(rows.value) + " are off the screen (rows 1 to " +
+      Fail(rows.line, rows.column, "rows " + host::Printable(rows.value) + " are off the screen (rows 1 to " +
                                        std::to_string(last_row) + " in row mode " +
                                        std::to_string(h.row_code) + ")");
     }
     if (c->first < 1 || c->first > c->last || c->last > kScreenCols) {
-      Fail(cols.line, cols.column, "columns " + Printable(cols.value) + " are off the screen (columns 1 to 80)");
+      Fail(cols.line, cols.column, "columns " + host::Printable(cols.value) + " are off the screen (columns 1 to 80)");
     }
     const LayerSize size = *LayersOf(h);
 
@@ -565,11 +533,11 @@ class Reader {
     const int left = h.IsWindow() ? h.x1 : 1;
     const int right = h.IsWindow() ? h.x2 : kScreenCols;
     if (r->first > r->last || r->first < top || r->last > bottom) {
-      Fail(mr->line, mr->column, "menu rows " + Printable(mr->value) + " lie outside the screen's rows " +
+      Fail(mr->line, mr->column, "menu rows " + host::Printable(mr->value) + " lie outside the screen's rows " +
                                      std::to_string(top) + "-" + std::to_string(bottom));
     }
     if (c->first > c->last || c->first < left || c->last > right) {
-      Fail(mc->line, mc->column, "menu columns " + Printable(mc->value) +
+      Fail(mc->line, mc->column, "menu columns " + host::Printable(mc->value) +
                                      " lie outside the screen's columns " + std::to_string(left) + "-" +
                                      std::to_string(right));
     }

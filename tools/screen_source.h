@@ -41,11 +41,6 @@ struct SourceParse {
   std::optional<SourceError> error;
 };
 
-// `text` as a message may quote it: control characters (C0, DEL and the C1
-// controls U+0080-U+009F) and bytes that are not UTF-8 become \xNN or
-// \u00NN, so that no byte of a file can act on the terminal that shows it.
-std::string Printable(std::string_view text);
-
 // Reads every screen of a source file. The first fault ends the reading.
 SourceParse ParseScreenSource(std::string_view text);
 

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "hosts/printable.h"
 #include "pc/charset.h"
 #include "pc/cp437.h"
 #include "screens/lib_format.h"
@@ -72,15 +73,15 @@ struct Loaded {
 bool ReadFile(const std::string& path, size_t limit, Loaded& file, std::ostream& err) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    err << "sqzlib: " << Printable(path) << " is a directory\n";
+    err << "sqzlib: " << host::Printable(path) << " is a directory\n";
     return false;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    err << "sqzlib: cannot open " << Printable(path) << ": " << std::strerror(errno) << "\n";
+    err << "sqzlib: cannot open " << host::Printable(path) << ": " << std::strerror(errno) << "\n";
     return false;
   }
-  file.label = Printable(path);
+  file.label = host::Printable(path);
   file.bytes.clear();
   char buf[4096];
   while (in.read(buf, sizeof buf) || in.gcount() > 0) {
@@ -151,7 +152,7 @@ std::optional<std::string> BuildDate(std::ostream& err) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
     const auto t = static_cast<std::time_t>(seconds);
     if (ec != std::errc() || end != text.data() + text.size() || seconds < 0 || gmtime_r(&t, &when) == nullptr) {
-      err << "sqzlib: SOURCE_DATE_EPOCH is not a number of seconds since 1970: \"" << Printable(text) << "\"\n";
+      err << "sqzlib: SOURCE_DATE_EPOCH is not a number of seconds since 1970: \"" << host::Printable(text) << "\"\n";
       return std::nullopt;
     }
   } else {
@@ -263,7 +264,7 @@ bool LoadLibrary(std::span<const std::string_view> args, size_t file_arg, Loaded
   const auto packed = PackSourceArgs(args.subspan(0, std::min(args.size(), file_arg + 1)), file_arg, err);
   if (!packed) return false;
   lib.bytes = *packed;
-  lib.label = args.size() > file_arg ? Printable(args[file_arg]) : "built-in library";
+  lib.label = args.size() > file_arg ? host::Printable(args[file_arg]) : "built-in library";
   return true;
 }
 
@@ -425,7 +426,7 @@ std::optional<FoundScreen> FindScreen(std::span<const std::string_view> args, si
   const std::string_view name = args[name_arg];
   const screens::LibSearch found = screens::FindLibScreen(src.bytes, screens::FormLibKey(NameCodes(name, charset)));
   if (!found.found) {
-    err << "sqzlib: " << src.label << ": no screen named " << Printable(name) << "\n";
+    err << "sqzlib: " << src.label << ": no screen named " << host::Printable(name) << "\n";
     return std::nullopt;
   }
   const size_t offset = static_cast<size_t>(found.screen.data() - src.bytes.data());
@@ -572,7 +573,7 @@ int Import(std::span<const std::string_view> args, std::ostream& out, std::ostre
   const std::string text = WriteScreenSource(*imported.screen);
   // The name must read back: a source refuses blanks and control characters.
   if (ParseScreenSource(text).error) {
-    err << "sqzlib: \"" << Printable(name) << "\" cannot name a screen (printable ASCII without blanks)\n";
+    err << "sqzlib: \"" << host::Printable(name) << "\" cannot name a screen (printable ASCII without blanks)\n";
     return kExitUsage;
   }
   out << text;
@@ -604,7 +605,7 @@ int Cpp(std::span<const std::string_view> args, std::ostream& err) {
   }
   const std::string_view function = args[2];
   if (!IsFunctionName(function)) {
-    err << "sqzlib: \"" << Printable(function) << "\" is not a C++ function name\n";
+    err << "sqzlib: \"" << host::Printable(function) << "\" is not a C++ function name\n";
     return kExitUsage;
   }
   const std::optional<std::vector<uint8_t>> library = PackSourceArgs(args, 3, err);
@@ -657,7 +658,7 @@ int RunSqzlib(std::span<const std::string_view> args, std::ostream& out, std::os
     err << "sqzlib: " << e.what() << "\n";
     return kExitFailed;
   }
-  err << "sqzlib: unknown command \"" << Printable(command) << "\"\n" << kUsage;
+  err << "sqzlib: unknown command \"" << host::Printable(command) << "\"\n" << kUsage;
   return kExitUsage;
 }
 

@@ -68,8 +68,8 @@ int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Mach
   if (!closing.empty() && !PrintLine(stdout, closing)) {
     PrintLine(stderr, closing);
     if (outcome.exit_code == 0) outcome.exit_code = kStdoutWriteError;
-    PrintLine(stderr, "Runtime error " + std::to_string(kStdoutWriteError) +
-                          ": disk write error writing the closing line to standard output");
+    PrintLine(stderr, pc::RuntimeErrorLine(pc::DosError::kDiskWrite,
+                                           "writing the closing line to standard output"));
   }
   if (!outcome.error_report.empty()) PrintLine(stderr, Printable(outcome.error_report));
   return outcome.exit_code;

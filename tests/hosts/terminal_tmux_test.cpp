@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "program/config_record.h"
 #include "tests/hosts/tmux_session.h"
 
 #ifndef RORE_BINARY
@@ -236,7 +237,7 @@ TEST_F(TerminalTest, TheTypicalEditFromFormToFile) {
   colors[2] = 70;  // HeaderHighlightColor, the word at offset 4
   const std::string expected = Record(colors);
   const std::string saved = ReadFile(dir_ / "TLSET.CFG");
-  ASSERT_EQ(saved.size(), 138u);
+  ASSERT_EQ(saved.size(), program::kConfigRecordSize);
   EXPECT_EQ(saved.substr(0, 16), expected.substr(0, 16));
   // Each counted string: its length byte and characters (the rest of a slot carries nothing).
   for (const auto& [offset, length] : std::vector<std::pair<size_t, size_t>>{{16, 7}, {29, 2}, {45, 6}, {76, 6}, {107, 6}}) {
@@ -307,7 +308,7 @@ TEST_F(TerminalTest, ASecondEditKeepsTheUsersValue) {
   ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
   EXPECT_EQ(s.Text(rc_row, 1, 5), "rc=0 ");
   const std::string saved = ReadFile(dir_ / "TLSET.CFG");
-  ASSERT_EQ(saved.size(), 138u);
+  ASSERT_EQ(saved.size(), program::kConfigRecordSize);
   EXPECT_EQ(saved.substr(4, 2), std::string("\x46\x00", 2)) << "HeaderHighlightColor 70";
   EXPECT_EQ(saved.substr(16, 4), "\x03VIM") << "EditorName";
 }
@@ -478,7 +479,7 @@ TEST_F(TerminalTest, At80x24EveryFieldShowsAndASaveWorks) {
   ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
   EXPECT_EQ(s.Text(rc_row, 1, 5), "rc=0 ");
   const std::string saved = ReadFile(dir_ / "TLSET.CFG");
-  ASSERT_EQ(saved.size(), 138u);
+  ASSERT_EQ(saved.size(), program::kConfigRecordSize);
   EXPECT_EQ(saved.substr(107, 6), std::string("\x05" "97 60", 6));
 }
 
@@ -877,7 +878,7 @@ TEST_F(TerminalTest, LettersTypedInEachLocaleAreStoredAsCodePage437) {
     int rc_row = 0;
     ASSERT_NO_FATAL_FAILURE(AwaitEnd(tmux, &s, &rc_row));
     const std::string saved = ReadFile(dir / "TLSET.CFG");
-    ASSERT_EQ(saved.size(), 138u);
+    ASSERT_EQ(saved.size(), program::kConfigRecordSize);
     EXPECT_EQ(saved.substr(16, 1 + c.stored.size()), static_cast<char>(c.stored.size()) + c.stored);
   }
 }

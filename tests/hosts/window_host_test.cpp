@@ -39,7 +39,7 @@ class WindowHostTest : public ::testing::Test {
     setenv("SDL_DISKAUDIOFILE", (dir_ / "sound.raw").c_str(), 1);
     // A settings file with the defaults, so that the program starts without
     // its one-second notice.
-    const config::ConfigRecordBytes bytes = config::EncodeConfigRecord(config::DefaultConfigRecord());
+    const program::ConfigRecordBytes bytes = program::EncodeConfigRecord(program::DefaultConfigRecord());
     std::ofstream(dir_ / "TLSET.CFG", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     defaults_ = ReadFile("TLSET.CFG");
@@ -104,7 +104,7 @@ TEST_F(WindowHostTest, TheCloseButtonAnswersTheSavePromptWithNo) {
   script_ = kChange;
   script_.push_back(kClose);
   pc::Machine pc(pc::Profile{}, *host_);
-  const config::ProgramResult result = config::RunProgram(pc);
+  const program::ProgramResult result = program::RunProgram(pc);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(next_, script_.size());
   EXPECT_EQ(ReadFile("TLSET.CFG"), defaults_) << "nothing saved";
@@ -116,7 +116,7 @@ TEST_F(WindowHostTest, ClosingInThePickerEndsTheProgramUnsaved) {
   // Row 3's picker is open with "9" typed: the close types nothing into it.
   script_ = {SDL_SCANCODE_RETURN, SDL_SCANCODE_9, kClose};
   pc::Machine pc(pc::Profile{}, *host_);
-  const config::ProgramResult result = config::RunProgram(pc);
+  const program::ProgramResult result = program::RunProgram(pc);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(ReadFile("TLSET.CFG"), defaults_);
   EXPECT_EQ(ClosingText(pc), "Configuration not saved....\n");
@@ -148,7 +148,7 @@ TEST_F(WindowHostTest, KeysFromTheWindowEditAndSaveTheSettings) {
   script_ = kChange;
   script_.insert(script_.end(), {SDL_SCANCODE_END, SDL_SCANCODE_Y});
   pc::Machine pc(pc::Profile{}, *host_);
-  EXPECT_EQ(config::RunProgram(pc).exit_code, 0);
+  EXPECT_EQ(program::RunProgram(pc).exit_code, 0);
   const std::string saved = ReadFile("TLSET.CFG");
   ASSERT_EQ(saved.size(), defaults_.size());
   std::string want = defaults_;
@@ -191,7 +191,7 @@ TEST_F(WindowHostTest, TheSavePromptsTwoTonesReachTheAudioDevice) {
   script_ = kChange;
   script_.insert(script_.end(), {SDL_SCANCODE_END, SDL_SCANCODE_N});
   pc::Machine pc(pc::Profile{}, *host_);
-  EXPECT_EQ(config::RunProgram(pc).exit_code, 0);
+  EXPECT_EQ(program::RunProgram(pc).exit_code, 0);
   host_->Close();  // the queue plays out into the file
   ASSERT_EQ(pc.speaker().log().size(), 2u);
 

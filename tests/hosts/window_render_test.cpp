@@ -99,7 +99,7 @@ TEST_F(WindowRenderTest, TheFormsFirstRowShowsTheFontsGlyphsInItsColours) {
     for (int col = 1; col <= 80; ++col) first_row.emplace_back(CharAt(m, col, 1), AttrAt(m, col, 1));
   };
   host_.Type(pc::key::kGreyEnd);
-  config::RunProgram(pc);
+  program::RunProgram(pc);
   std::filesystem::current_path(before);
   std::filesystem::remove_all(dir);
   ASSERT_FALSE(frame.pixels.empty());
@@ -232,7 +232,7 @@ TEST_F(WindowRenderTest, TheCursorIsDrawnInOverwriteAndInsertShapeAndBlinks) {
   host_.Type(pc::key::kGreyIns);
   host_.Type(pc::key::kEsc);
   host_.Type(pc::key::kGreyEnd);
-  config::RunProgram(pc);
+  program::RunProgram(pc);
   std::filesystem::current_path(before);
   std::filesystem::remove_all(dir);
 

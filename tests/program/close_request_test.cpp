@@ -8,7 +8,7 @@
 #include "program/config_record.h"
 #include "tests/program/program_fixture.h"
 
-namespace rore::config::testing {
+namespace rore::program::testing {
 namespace {
 
 struct CloseCase {
@@ -57,4 +57,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace rore::config::testing
+}  // namespace rore::program::testing

@@ -8,7 +8,7 @@
 #include "program/command_line.h"
 #include "pc/adapter_traits.h"
 
-namespace rore::host {
+namespace rore::program {
 namespace {
 
 TEST(CommandLineTest, OptionsAndTheirValues) {
@@ -115,13 +115,13 @@ TEST(CommandLineTest, AdapterFromTheEnvironment) {
   };
   for (const Case& c : cases) {
     std::string error;
-    const std::optional<RunSettings> settings = ReadEnvironment(c.value, nullptr, error);
+    const std::optional<host::RunSettings> settings = host::ReadEnvironment(c.value, nullptr, error);
     ASSERT_TRUE(settings) << (c.value ? c.value : "(unset)") << ": " << error;
     EXPECT_EQ(settings->profile.adapter, c.adapter) << (c.value ? c.value : "(unset)");
     EXPECT_EQ(settings->profile.keyboard, pc::KeyboardKind::kEnhanced101);
   }
   std::string error;
-  EXPECT_FALSE(ReadEnvironment("svga", nullptr, error));
+  EXPECT_FALSE(host::ReadEnvironment("svga", nullptr, error));
   EXPECT_NE(error.find("RORE_ADAPTER=\"svga\""), std::string::npos) << error;
   EXPECT_NE(error.find("vga-mono"), std::string::npos) << error;
 }
@@ -136,7 +136,7 @@ std::string ReadSource(const std::string& path) {
 // user manual and the README.
 TEST(CommandLineTest, EveryListOfAdapterNamesIsTheTable) {
   std::string error;
-  ReadEnvironment("none", nullptr, error);
+  host::ReadEnvironment("none", nullptr, error);
   const std::string man = ReadSource("docs/man/rorerovi.1");
   const std::string manual = ReadSource("docs/ROREROVI.DOC");
   const std::string readme = ReadSource("README.md");
@@ -145,7 +145,7 @@ TEST(CommandLineTest, EveryListOfAdapterNamesIsTheTable) {
     const std::string name(traits.name);
     SCOPED_TRACE(name);
     std::string unused;
-    const std::optional<RunSettings> settings = ReadEnvironment(name.c_str(), nullptr, unused);
+    const std::optional<host::RunSettings> settings = host::ReadEnvironment(name.c_str(), nullptr, unused);
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->profile.adapter, traits.adapter);
     const auto named = [](const std::string& text, const std::string& spelled) {
@@ -182,11 +182,11 @@ TEST(CommandLineTest, PrintableEscapesControlsAndBrokenText) {
       {"\xc3", "\\xc3"},                                             // a cut sequence
       {"\xc0\xaf", "\\xc0\\xaf"},                                   // an overlong one
   };
-  for (const Case& c : cases) EXPECT_EQ(Printable(c.text, true), c.shown) << c.shown;
+  for (const Case& c : cases) EXPECT_EQ(host::Printable(c.text, true), c.shown) << c.shown;
   // Outside a UTF-8 locale no byte from 80h up is left as it is.
-  EXPECT_EQ(Printable("caf\xc3\xa9 \xff\\", false), "caf\\xc3\\xa9 \\xff\\\\");
+  EXPECT_EQ(host::Printable("caf\xc3\xa9 \xff\\", false), "caf\\xc3\\xa9 \\xff\\\\");
   std::string error;
-  EXPECT_FALSE(ReadEnvironment("\x1b]0;title\x07", nullptr, error));
+  EXPECT_FALSE(host::ReadEnvironment("\x1b]0;title\x07", nullptr, error));
   EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
 }
 
@@ -207,7 +207,7 @@ TEST(CommandLineTest, AnAbsurdTerminalSizeIsTooLarge) {
       {"99999999999999999999999", nullptr,
        "the terminal is too large (COLUMNS=99999999999999999999999); at most 1000 columns and lines"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CheckTerminalSize(c.columns, c.lines), c.report) << c.report;
+  for (const Case& c : cases) EXPECT_EQ(host::CheckTerminalSize(c.columns, c.lines), c.report) << c.report;
 }
 
 TEST(CommandLineTest, SoundIsOnUnlessSwitchedOff) {
@@ -218,7 +218,7 @@ TEST(CommandLineTest, SoundIsOnUnlessSwitchedOff) {
   const Case cases[] = {{nullptr, true}, {"on", true}, {"", true}, {"off", false}, {"OFF", false}};
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_EQ(ReadEnvironment(nullptr, c.value, error)->sound, c.sound) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(host::ReadEnvironment(nullptr, c.value, error)->sound, c.sound) << (c.value ? c.value : "(unset)");
   }
 }
 
@@ -231,8 +231,8 @@ TEST(CommandLineTest, EscDelayComesFromEscdelayInMilliseconds) {
   const Case cases[] = {{nullptr, 50},   {"", 50},     {"500", 500},          {"0", 0},
                         {"25ms", 50},    {"-5", 50},   {" 100", 50},          {"1e3", 50},
                         {"60000", 60000}, {"60001", 60000}, {"99999999999999999999999", 60000}};
-  for (const Case& c : cases) EXPECT_EQ(EscDelayMs(c.value), c.ms) << (c.value ? c.value : "(unset)");
+  for (const Case& c : cases) EXPECT_EQ(host::EscDelayMs(c.value), c.ms) << (c.value ? c.value : "(unset)");
 }
 
 }  // namespace
-}  // namespace rore::host
+}  // namespace rore::program

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace rore::config {
+namespace rore::program {
 namespace {
 
 std::vector<uint8_t> CountedSlot(std::string_view text, size_t max) {
@@ -91,4 +91,4 @@ TEST(ConfigRecordTest, ControlAndHighBytesSurviveARoundTrip) {
 }
 
 }  // namespace
-}  // namespace rore::config
+}  // namespace rore::program

@@ -9,7 +9,7 @@
 #include "program/config_record.h"
 #include "tests/program/program_fixture.h"
 
-namespace rore::config::testing {
+namespace rore::program::testing {
 namespace {
 
 using ToneLog = std::vector<std::pair<uint32_t, uint64_t>>;
@@ -507,4 +507,4 @@ TEST_F(FormTest, ControlBytesInASettingShowAsGlyphs) {
 }
 
 }  // namespace
-}  // namespace rore::config::testing
+}  // namespace rore::program::testing

@@ -9,7 +9,7 @@
 #include "program/config_record.h"
 #include "tests/program/program_fixture.h"
 
-namespace rore::config::testing {
+namespace rore::program::testing {
 namespace {
 
 // `text` written over `line` (which starts in column `line_col`) from column `col`.
@@ -109,4 +109,4 @@ TEST_F(PreviewTest, AfterAChangeItPaintsTheEditedColours) {
 }
 
 }  // namespace
-}  // namespace rore::config::testing
+}  // namespace rore::program::testing

@@ -8,7 +8,7 @@
 
 #include "pc/cp437.h"
 
-namespace rore::config::testing {
+namespace rore::program::testing {
 
 std::string Snapshot::Text(int row, int from, int to) const {
   std::string text;
@@ -164,4 +164,4 @@ std::vector<uint8_t> ProgramTest::Bytes(const ConfigRecord& record) {
   return {bytes.begin(), bytes.end()};
 }
 
-}  // namespace rore::config::testing
+}  // namespace rore::program::testing

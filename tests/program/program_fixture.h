@@ -16,7 +16,7 @@
 #include "pc/key_codes.h"
 #include "pc/machine.h"
 
-namespace rore::config::testing {
+namespace rore::program::testing {
 
 namespace key = pc::key;
 
@@ -111,4 +111,4 @@ class ProgramTest : public ::testing::Test {
 
 Snapshot TakeSnapshot(const pc::Machine& pc);
 
-}  // namespace rore::config::testing
+}  // namespace rore::program::testing

@@ -12,7 +12,7 @@
 #include "pc/adapter_traits.h"
 #include "tests/program/program_fixture.h"
 
-namespace rore::config::testing {
+namespace rore::program::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -503,4 +503,4 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
-}  // namespace rore::config::testing
+}  // namespace rore::program::testing

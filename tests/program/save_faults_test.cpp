@@ -20,7 +20,7 @@
 #include "pc/key_codes.h"
 #include "pc/machine.h"
 
-namespace rore::config {
+namespace rore::program {
 namespace {
 
 namespace fs = std::filesystem;
@@ -140,4 +140,4 @@ TEST_F(SaveFaultsTest, WithoutAnOldFileAFailedSaveLeavesNoFile) {
 }
 
 }  // namespace
-}  // namespace rore::config
+}  // namespace rore::program

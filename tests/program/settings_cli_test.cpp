@@ -26,7 +26,7 @@ namespace rore::host {
 namespace {
 
 namespace fs = std::filesystem;
-using config::ConfigRecord;
+using program::ConfigRecord;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uid_t kNobody = 65534;
@@ -49,7 +49,7 @@ void WriteBytes(const fs::path& path, const Bytes& bytes) {
 }
 
 Bytes Encode(const ConfigRecord& record) {
-  const config::ConfigRecordBytes bytes = config::EncodeConfigRecord(record);
+  const program::ConfigRecordBytes bytes = program::EncodeConfigRecord(record);
   return Bytes(bytes.begin(), bytes.end());
 }
 
@@ -201,7 +201,7 @@ void ExpectOneLineNaming(const Outcome& outcome, const std::string& word) {
 }
 
 ConfigRecord WithEditor(std::string name) {
-  ConfigRecord r = config::DefaultConfigRecord();
+  ConfigRecord r = program::DefaultConfigRecord();
   r.EditorName = std::move(name);
   return r;
 }
@@ -215,7 +215,7 @@ TEST(SettingsCliTest, SetChangesOnlyItsFieldAndGetShowsIt) {
     std::string get;                    // then --get this ...
     std::string shows;                  // ... prints this
   };
-  const ConfigRecord defaults = config::DefaultConfigRecord();
+  const ConfigRecord defaults = program::DefaultConfigRecord();
   const std::vector<Case> cases = {
       {"a colour", defaults, {"--set", "HeaderHighlightColor=70"}, {{4, 0x46}, {5, 0x00}},
        "headerhighlightcolor", "70"},
@@ -293,7 +293,7 @@ TEST(SettingsCliTest, ARefusedValueNamesTheFieldAndWritesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     Cli cli;
-    ConfigRecord start = config::DefaultConfigRecord();
+    ConfigRecord start = program::DefaultConfigRecord();
     start.HelpColor = 99;
     const Bytes before = Encode(start);
     WriteBytes(cli.file(), before);
@@ -329,7 +329,7 @@ ConfigRecord OddRecord() {
 // Unusual values the form does write: the bounds, a blinking 127, long texts,
 // accented letters, a backslash, a control code.
 ConfigRecord FormRecord() {
-  ConfigRecord r = config::DefaultConfigRecord();
+  ConfigRecord r = program::DefaultConfigRecord();
   r.HeaderColor = 1;
   r.BlinkWarningColor = 255;
   r.HelpColor = 127;
@@ -346,7 +346,7 @@ TEST(SettingsCliTest, ListFedBackToSetLeavesTheRecordAlone) {
     std::string what;
     ConfigRecord record;
   };
-  const std::vector<Case> cases = {{"the defaults", config::DefaultConfigRecord()},
+  const std::vector<Case> cases = {{"the defaults", program::DefaultConfigRecord()},
                                    {"odd values", OddRecord()},
                                    {"the form's values", FormRecord()}};
   for (const Case& c : cases) {
@@ -381,7 +381,7 @@ TEST(SettingsCliTest, ListFedBackToSetLeavesTheRecordAlone) {
     Cli from;
     Cli to;
     WriteBytes(from.file(), Encode(FormRecord()));
-    WriteBytes(to.file(), Encode(config::DefaultConfigRecord()));
+    WriteBytes(to.file(), Encode(program::DefaultConfigRecord()));
     std::vector<std::string> sets;
     for (const std::string& line : Lines(from.Run({"--list"}, Locale(locale)).out)) {
       sets.insert(sets.end(), {"--set", line});
@@ -396,7 +396,7 @@ TEST(SettingsCliTest, ListFedBackToSetLeavesTheRecordAlone) {
   Cli from;
   Cli to;
   WriteBytes(from.file(), Encode(OddRecord()));
-  const Bytes before = Encode(config::DefaultConfigRecord());
+  const Bytes before = Encode(program::DefaultConfigRecord());
   WriteBytes(to.file(), before);
   std::vector<std::string> sets;
   for (const std::string& line : Lines(from.Run({"--list"}).out)) sets.insert(sets.end(), {"--set", line});
@@ -610,7 +610,7 @@ TEST(SettingsCliTest, EachFailureHasItsOwnExitCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Cli cli;
-    const Bytes before = Encode(config::DefaultConfigRecord());
+    const Bytes before = Encode(program::DefaultConfigRecord());
     WriteBytes(cli.file(), before);
     WriteBytes(cli.dir() / "short.cfg", Bytes(100, 0x30));
     fs::create_directory(cli.dir() / "sub");
@@ -703,7 +703,7 @@ TEST(SettingsCliTest, ResetRepairsADamagedFile) {
     const Outcome reset = cli.Run({"--reset"});
     EXPECT_EQ(reset.exit_code, 0) << reset.err;
     EXPECT_EQ(reset.out + reset.err, "");
-    EXPECT_EQ(ReadBytes(cli.file()), Encode(config::DefaultConfigRecord()));
+    EXPECT_EQ(ReadBytes(cli.file()), Encode(program::DefaultConfigRecord()));
     EXPECT_EQ(cli.Listing(), std::vector<std::string>{"TLSET.CFG"}) << "no temporary file is left";
     EXPECT_EQ(cli.Run({"--get", "EditorName"}).out, "QE.EXE\n");
   }
@@ -724,7 +724,7 @@ TEST(SettingsCliTest, AFieldNameThatIsNotTextIsShownEscaped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     Cli cli;
-    WriteBytes(cli.file(), Encode(config::DefaultConfigRecord()));
+    WriteBytes(cli.file(), Encode(program::DefaultConfigRecord()));
     const Outcome outcome = cli.Run(c.args);
     EXPECT_EQ(outcome.exit_code, 64);
     EXPECT_TRUE(IsUtf8(outcome.err)) << outcome.err;
@@ -733,7 +733,7 @@ TEST(SettingsCliTest, AFieldNameThatIsNotTextIsShownEscaped) {
 
   // Outside a UTF-8 locale even a well-formed UTF-8 name is escaped.
   Cli cli;
-  WriteBytes(cli.file(), Encode(config::DefaultConfigRecord()));
+  WriteBytes(cli.file(), Encode(program::DefaultConfigRecord()));
   const Outcome outcome = cli.Run({"--get", "caf\xC3\xA9"}, Locale("C"));
   EXPECT_EQ(outcome.exit_code, 64);
   ExpectOneLineNaming(outcome, "\"caf\\xc3\\xa9\" is not a field");
@@ -744,14 +744,14 @@ TEST(SettingsCliTest, ResetWritesTheDefaultsWhereverTheFileIs) {
   fs::create_directory(cli.dir() / "sub");
   const Outcome made = cli.Run({"--file", "sub/new.cfg", "--reset"});
   EXPECT_EQ(made.exit_code, 0) << made.err;
-  EXPECT_EQ(ReadBytes(cli.dir() / "sub/new.cfg"), Encode(config::DefaultConfigRecord()));
+  EXPECT_EQ(ReadBytes(cli.dir() / "sub/new.cfg"), Encode(program::DefaultConfigRecord()));
 
   // Found on PATH: replaced there, and nothing made in the current directory.
   WriteBytes(cli.dir() / "sub/TLSET.CFG", Encode(OddRecord()));
   const RunOptions on_path = OnPath((cli.dir() / "sub").string());
   const Outcome reset = cli.Run({"--reset", "--set", "HelpColor=5"}, on_path);
   EXPECT_EQ(reset.exit_code, 0) << reset.err;
-  ConfigRecord expected = config::DefaultConfigRecord();
+  ConfigRecord expected = program::DefaultConfigRecord();
   expected.HelpColor = 5;
   EXPECT_EQ(ReadBytes(cli.dir() / "sub/TLSET.CFG"), Encode(expected));
   EXPECT_EQ(cli.Listing(), std::vector<std::string>{"sub"});
@@ -759,7 +759,7 @@ TEST(SettingsCliTest, ResetWritesTheDefaultsWhereverTheFileIs) {
   // No file anywhere: made in the current directory.
   const Outcome here = cli.Run({"--reset"});
   EXPECT_EQ(here.exit_code, 0) << here.err;
-  EXPECT_EQ(ReadBytes(cli.file()), Encode(config::DefaultConfigRecord()));
+  EXPECT_EQ(ReadBytes(cli.file()), Encode(program::DefaultConfigRecord()));
 }
 
 TEST(SettingsCliTest, WhereNamesTheFileTheSearchFindsOrASaveWouldMake) {
@@ -771,7 +771,7 @@ TEST(SettingsCliTest, WhereNamesTheFileTheSearchFindsOrASaveWouldMake) {
   const RunOptions on_path = OnPath("/nonexistent:" + dir + "/bin");
   EXPECT_EQ(cli.Run({"--where"}, on_path).out, dir + "/bin/tlset.cfg\n") << "found on PATH";
   EXPECT_EQ(cli.Run({"--get", "HeaderColor"}, on_path).out, "200\n") << "and read there";
-  WriteBytes(cli.file(), Encode(config::DefaultConfigRecord()));
+  WriteBytes(cli.file(), Encode(program::DefaultConfigRecord()));
   EXPECT_EQ(cli.Run({"--where"}, on_path).out, dir + "/TLSET.CFG\n") << "the current directory first";
   EXPECT_EQ(cli.Run({"--file", "bin/../x.cfg", "--where"}, on_path).out, dir + "/x.cfg\n");
 
@@ -807,7 +807,7 @@ TEST(SettingsCliTest, ASaveNeedsAWritableFileNotAWritableDirectory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Cli cli;
-    const Bytes before = Encode(config::DefaultConfigRecord());
+    const Bytes before = Encode(program::DefaultConfigRecord());
     WriteBytes(cli.file(), before);
     RunOptions options;
     if (::geteuid() == 0) {
@@ -867,7 +867,7 @@ TEST(SettingsCliTest, TextsInSingleByteLocalesConvertToCodePage437) {
     RunOptions options = Locale(c.locale);
     options.locpath = locales.dir().string();
     Cli cli;
-    WriteBytes(cli.file(), Encode(config::DefaultConfigRecord()));
+    WriteBytes(cli.file(), Encode(program::DefaultConfigRecord()));
     const Outcome set = cli.Run({"--set", "EditorName=" + c.typed}, options);
     if (c.shown.empty()) {
       EXPECT_EQ(set.exit_code, 65) << "refused: " << set.err;
@@ -887,7 +887,7 @@ TEST(SettingsCliTest, TextsInSingleByteLocalesConvertToCodePage437) {
 // failure with a line on standard error, never a quiet exit 0.
 TEST(SettingsCliTest, OutputThatCannotBeWrittenIsAFailure) {
   Cli cli;
-  WriteBytes(cli.file(), Encode(config::DefaultConfigRecord()));
+  WriteBytes(cli.file(), Encode(program::DefaultConfigRecord()));
   const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
   int pipe_fds[2];
@@ -921,7 +921,7 @@ TEST(SettingsCliTest, OutputThatCannotBeWrittenIsAFailure) {
 // leaves the other run's field as it was. Nothing else may change.
 TEST(SettingsCliTest, TwoRunsAtOnceLeaveOneWholeRecord) {
   Cli cli;
-  const ConfigRecord start = config::DefaultConfigRecord();
+  const ConfigRecord start = program::DefaultConfigRecord();
   const Bytes before = Encode(start);
   ConfigRecord a = start;  // what run A changes: two shared fields and one of its own
   a.HeaderColor = 5;
@@ -939,10 +939,10 @@ TEST(SettingsCliTest, TwoRunsAtOnceLeaveOneWholeRecord) {
     EXPECT_EQ(cli.Finish(run_a).exit_code, 0);
     EXPECT_EQ(cli.Finish(run_b).exit_code, 0);
     const Bytes after = ReadBytes(cli.file());
-    ASSERT_EQ(after.size(), config::kConfigRecordSize);
-    config::ConfigRecordBytes record{};
+    ASSERT_EQ(after.size(), program::kConfigRecordSize);
+    program::ConfigRecordBytes record{};
     std::copy(after.begin(), after.end(), record.begin());
-    const ConfigRecord got = config::DecodeConfigRecord(record);
+    const ConfigRecord got = program::DecodeConfigRecord(record);
     ASSERT_TRUE(got.HeaderColor == 5 || got.HeaderColor == 6) << got.HeaderColor;
     const bool a_last = got.HeaderColor == 5;
     const ConfigRecord& last = a_last ? a : b;
@@ -975,7 +975,7 @@ TEST(SettingsCliTest, EveryListOfFieldNamesIsTheSchema) {
     SCOPED_TRACE(where);
     ASSERT_FALSE(text.empty());
     size_t last = 0;
-    for (const config::SettingField& field : config::SettingFields()) {
+    for (const program::SettingField& field : program::SettingFields()) {
       const size_t at = text.find(field.name, last);
       EXPECT_NE(at, std::string::npos) << field.name << " is missing or out of the record's order";
       if (at != std::string::npos) last = at;
@@ -990,7 +990,7 @@ TEST(SettingsCliTest, BashCompletesOptionsAndFieldNames) {
     std::string replies;
   };
   std::string every_field;  // as the program names them
-  for (const config::SettingField& field : config::SettingFields()) {
+  for (const program::SettingField& field : program::SettingFields()) {
     every_field += (every_field.empty() ? "" : " ") + std::string(field.name) + "=";
   }
   const std::vector<Case> cases = {

@@ -5,7 +5,7 @@
 #include <clocale>
 #include <string>
 
-namespace rore::host {
+namespace rore::program {
 namespace {
 
 // Runs a test in a locale, and puts the C locale back after it.
@@ -45,7 +45,7 @@ TEST_F(SettingsTextTest, EveryCodeReadsBackAsShown) {
 
 TEST_F(SettingsTextTest, ShownAndReadInUtf8) {
   if (!Use("C.UTF-8")) GTEST_SKIP() << "no UTF-8 locale";
-  EXPECT_TRUE(LocaleIsUtf8());
+  EXPECT_TRUE(host::LocaleIsUtf8());
   struct Case {
     std::string codes;
     std::string shown;
@@ -106,4 +106,4 @@ TEST_F(SettingsTextTest, JsonStrings) {
 }
 
 }  // namespace
-}  // namespace rore::host
+}  // namespace rore::program

@@ -23,7 +23,7 @@
 #include "pc/key_codes.h"
 #include "pc/machine.h"
 
-namespace rore::config {
+namespace rore::program {
 namespace {
 
 namespace fs = std::filesystem;
@@ -404,4 +404,4 @@ TEST_F(SharedSaveTest, AWaitForAnotherProgramsLockIsShown) {
 }
 
 }  // namespace
-}  // namespace rore::config
+}  // namespace rore::program

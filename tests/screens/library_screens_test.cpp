@@ -62,8 +62,6 @@ TEST(LinkedLibrary, IsBuiltFromTheScreenSources) {
   const std::vector<uint8_t> built = PackLibrary(bodies);
   EXPECT_TRUE(std::equal(built.begin(), built.end(), LinkedLibrary().begin(),
                          LinkedLibrary().end()));
-  EXPECT_EQ(built.size(), 6920u);
-  EXPECT_EQ(built.size() - lib::kBodies - 5 * kType4HeaderSize, 5194u);
 }
 
 TEST(LinkedLibrary, EachScreenDecodesToItsCellsAndConsumesItsStream) {

@@ -516,11 +516,11 @@ TEST_F(SqzlibSources, ControlBytesInMessagesAreEscaped) {
       WriteText("key.scr", Replace(kTiny, "type: 4", "\x1b]0;PWNED\x07\x1b[2Jtype: 4"));
   const std::string c1_key = WriteText("c1.scr", Replace(kTiny, "type: 4", "ty\u009bpe: 4"));
   const Case cases[] = {
-      {"an unknown key", {"build", (dir_ / "out.sl").string(), bad_key}, "unknown key \"\\x1B]0;PWNED\\x07\\x1B[2Jtype\""},
-      {"a C1 control in a key", {"build", (dir_ / "out.sl").string(), c1_key}, "unknown key \"ty\\u009Bpe\""},
-      {"a screen name", {"show", "a\x1b[2J"}, "no screen named a\\x1B[2J"},
-      {"a file name", {"list", "no\x1b]0;x\x07.sl"}, "no\\x1B]0;x\\x07.sl"},
-      {"a command", {"\x1b[2J"}, "unknown command \"\\x1B[2J\""},
+      {"an unknown key", {"build", (dir_ / "out.sl").string(), bad_key}, "unknown key \"\\x1b]0;PWNED\\x07\\x1b[2Jtype\""},
+      {"a C1 control in a key", {"build", (dir_ / "out.sl").string(), c1_key}, "unknown key \"ty\\xc2\\x9bpe\""},
+      {"a screen name", {"show", "a\x1b[2J"}, "no screen named a\\x1b[2J"},
+      {"a file name", {"list", "no\x1b]0;x\x07.sl"}, "no\\x1b]0;x\\x07.sl"},
+      {"a command", {"\x1b[2J"}, "unknown command \"\\x1b[2J\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
