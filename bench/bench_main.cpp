@@ -181,6 +181,7 @@ class Table {
 // A goal of the program, met or not on this run.
 struct Goal {
   std::string what;
+  bool known;  // measured on this run (the peer or build was there)
   bool met;
   std::string measured;
 };
@@ -371,7 +372,7 @@ int main(int argc, char** argv) {
                     note});
     };
     const auto goal = [&goals](std::string what, bool known, bool met, std::string measured) {
-      goals.push_back({std::move(what), known && met, known ? std::move(measured) : measured + " (not measured)"});
+      goals.push_back({std::move(what), known, known && met, known ? std::move(measured) : std::string("not measured")});
     };
 
     terminal.Section("Bytes to the terminal, in an 80x25 xterm-256color pty, per key (payload: changed cells + one cursor move)");
@@ -519,7 +520,8 @@ int main(int argc, char** argv) {
     terminal.Print();
     std::printf("\nGoals on this run:\n");
     for (const Goal& g : goals) {
-      std::printf("  %-9s %-55s %s\n", g.met ? "met" : "NOT MET", g.what.c_str(), g.measured.c_str());
+      std::printf("  %-11s %-55s %s\n", !g.known ? "not judged" : g.met ? "met" : "NOT MET", g.what.c_str(),
+                  g.measured.c_str());
     }
   }
   if (!problems.empty()) {
