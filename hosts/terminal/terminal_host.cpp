@@ -238,7 +238,7 @@ void TerminalHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
   // are never held back.
   bool drawn = false;
   const bool may_wait = wants_key && frame_valid_ && !notice_shown_;
-  if (!may_wait || !((fed && !keys_.empty()) || TerminalHasInput())) {
+  if (!may_wait || (fed && keys_.empty() && !TerminalHasInput())) {
     Draw(pc);
     drawn = true;
   }
@@ -249,11 +249,6 @@ void TerminalHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     // however much is typed ahead, and keys typed after the program's last
     // one reach the shell.
     const bool reading = keys_.empty() && (notice_shown_ || pc.keyboard().BufferEmpty());
-    // Nothing is waited for before the screen is shown.
-    if (!drawn && !(reading && TerminalHasInput())) {
-      Draw(pc);
-      drawn = true;
-    }
     uint64_t now = Now();
     if (!reading) last_read_ = now;  // silences count from when reading resumes
     uint64_t until = deadline;
@@ -262,9 +257,16 @@ void TerminalHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     const int timeout =
         until == kForever ? -1 : static_cast<int>(std::min<uint64_t>(until > now ? until - now : 0, INT_MAX));
     pollfd fds[2] = {{reading ? tty_.in_fd : -1, POLLIN, 0}, {guard_->wake_fd(), POLLIN, 0}};
-    const int ready = poll(fds, 2, timeout);
+    // Until the screen is shown the terminal is only looked at: keys typed
+    // ahead are read at once, and nothing is waited for before the frame.
+    const int ready = poll(fds, 2, drawn ? timeout : 0);
     if (ready < 0 && errno != EINTR)
       throw std::runtime_error(std::string("waiting for the terminal failed: ") + std::strerror(errno));
+    if (ready == 0 && !drawn) {
+      Draw(pc);
+      drawn = true;
+      continue;
+    }
     if (ready > 0 && fds[1].revents != 0) HandleEvents(pc);
     bool read = false;
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
