@@ -553,9 +553,9 @@ void TerminalHost::Present() {
   // The cells and the cursor's place go out through ncurses, which writes
   // them before doupdate returns; the cursor's style follows on the same
   // terminal, so the frame is whole before the next key is read.
-  // With the writer, its cells and cursor go first; ncurses then sends only
-  // the cursor's visibility (or the size notice).
-  // The writer's frame is one write: cells, the cursor's place, visibility and style.
+  // With the writer the frame is one write of its own (cells, the cursor's
+  // place, visibility and style); ncurses then sends nothing, or the size
+  // notice.
   if (writer_) {
     Emit(writer_->Flush(writer_cursor_row_, writer_cursor_col_) + frame_controls_);
     frame_controls_.clear();

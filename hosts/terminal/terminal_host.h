@@ -145,7 +145,7 @@ class TerminalHost : public pc::Host {
   int cursor_visibility_ = -1;  // as curs_set counts it, set by the writer's frames; -1: not known
   std::string frame_controls_;  // sequences that go out after the frame's cells
   // Frames go out through this writer where the terminal speaks its
-  // sequences (ncurses then only clears, and sets the cursor's visibility);
+  // sequences (ncurses then only clears, and draws the size notice);
   // through ncurses' own updates otherwise.
   std::optional<TerminalWriter> writer_;
   int writer_cursor_row_ = -1, writer_cursor_col_ = -1;  // where the cursor goes; -1: hidden
