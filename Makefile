@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -G Ninja
 
-.PHONY: all run test configure clean asan fuzz bench package
+.PHONY: all run test configure clean asan fuzz bench package web web-test
 
 all: configure
 	cmake --build $(BUILD)
@@ -61,11 +61,10 @@ package:
 # in $(BENCH_BUILD), with rore_bench and the window host) and as packages build
 # it (in $(BENCH_PACKAGE_BUILD)), then one table of figures: in-process
 # rendering, and both builds beside dialog and whiptail in a pseudo-terminal,
-# the window host under Xvfb, and the web build's files when
-# $(WEB_BUILD)/index.html is there.
+# the window host under Xvfb, and the weight of the web page's files; then,
+# where `make web` has built the web page, its figures in headless Chromium.
 BENCH_BUILD ?= build-bench
 BENCH_PACKAGE_BUILD ?= build-bench-package
-WEB_BUILD ?= build-web
 bench:
 	@for peer in dialog whiptail; do \
 	  command -v $$peer >/dev/null 2>&1 || apt-get install -y $$peer >/dev/null 2>&1 || \
@@ -82,4 +81,28 @@ bench:
 	  $$(cmake --build $(BENCH_BUILD) --target help | grep -o 'rorerovi-window' | head -n 1)
 	cmake --build $(BENCH_PACKAGE_BUILD) -j 2 --target rorerovi
 	./$(BENCH_BUILD)/bench/rore_bench --rorerovi $(BENCH_BUILD)/rorerovi --packaged $(BENCH_PACKAGE_BUILD)/rorerovi \
-	  --web-dir $(WEB_BUILD)
+	  --web-dir $(WEB_BUILD)/site
+	@if [ -f $(WEB_BUILD)/site/rorerovi.wasm ]; then /usr/bin/python3 bench/web_bench.py --site $(WEB_BUILD)/site; \
+	  else echo "make bench: no web page built (make web); its figures are left out"; fi
+
+# `make web`: the program as a static web page in $(WEB_BUILD)/site (index.html,
+# page.js, rorerovi.js, rorerovi.wasm), built with Debian's emscripten
+# (emscripten, node-acorn) at -Os. The screens are packed by the native
+# sqzlib of $(BUILD).
+WEB_BUILD ?= build-web
+EM_NODE_PATH ?= /usr/share/nodejs
+web: configure
+	@command -v emcmake >/dev/null 2>&1 || { echo "make web: emscripten is not installed (apt-get install emscripten node-acorn)"; exit 1; }
+	cmake --build $(BUILD) --target sqzlib
+	@test -f $(WEB_BUILD)/cmake/build.ninja || NODE_PATH=$(EM_NODE_PATH) emcmake cmake -S . -B $(WEB_BUILD)/cmake $(CMAKE_FLAGS) \
+	  -DCMAKE_BUILD_TYPE=MinSizeRel -DRORE_HOST_SQZLIB=$(abspath $(BUILD))/sqzlib
+	NODE_PATH=$(EM_NODE_PATH) cmake --build $(WEB_BUILD)/cmake
+	@rm -rf $(WEB_BUILD)/site && cp -r $(WEB_BUILD)/cmake/site $(WEB_BUILD)/site
+	@ls -l $(WEB_BUILD)/site
+
+# `make web-test`: the page in headless Chromium through WebDriver, served
+# from 127.0.0.1 (chromium, chromium-driver, python3-selenium).
+web-test: web
+	cmake --build $(BUILD) --target rorerovi web_picture
+	/usr/bin/python3 tests/hosts/web_test.py --site $(WEB_BUILD)/site --rorerovi $(BUILD)/rorerovi \
+	  --picture $(BUILD)/tests/hosts/web_picture

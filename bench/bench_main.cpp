@@ -201,7 +201,7 @@ void AddBytesRow(Table& table, const std::string& what, const BytesFigure& f, co
 struct Options {
   std::string rorerovi;
   std::string packaged;
-  std::string web_dir = "build-web";
+  std::string web_dir = "build-web/site";
   std::string dialog;
   std::string whiptail;
   bool in_process = true;
@@ -216,7 +216,7 @@ int Usage(std::FILE* to = stderr, int code = 2) {
                "                  [Google Benchmark flags]\n"
                "Prints in-process rendering figures, and rorerovi (the default build, and with --packaged the build\n"
                "packages make) beside dialog and whiptail in a pseudo-terminal; the window host's figures, and the\n"
-               "weight of the web build's files when DIR/index.html exists (build-web by default).\n");
+               "weight of the web page's files when DIR/index.html exists (build-web/site by default).\n");
   return code;
 }
 

@@ -61,8 +61,8 @@ install(TARGETS ${RORE_EXPORTED} EXPORT roreroviTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(EXPORT roreroviTargets NAMESPACE rorerovi:: DESTINATION ${RORE_CMAKE_DEST} COMPONENT dev)
 
-# The toolkit's headers; the program's own (program/, the linked library) stay
-# out. Installed, their includes of each other become relative to themselves
+# The toolkit's headers; the program's own (program/, the linked library) and
+# the web host's stay out. Installed, their includes of each other become relative to themselves
 # ("video/video.h" becomes "../video/video.h", "../../video/video.h" in
 # hosts/terminal/), so they find one another
 # whatever the include path holds.
@@ -71,7 +71,9 @@ install(DIRECTORY ${RORE_HEADER_FOLDERS}
   DESTINATION ${RORE_INCLUDE_DEST} COMPONENT dev
   FILES_MATCHING PATTERN "*.h"
   PATTERN "linked_library.h" EXCLUDE
-  PATTERN "src" EXCLUDE)
+  PATTERN "src" EXCLUDE
+  # The web host is built for the web page only (make web), never installed.
+  PATTERN "web" EXCLUDE)
 install(CODE "set(RORE_HEADER_DEST \"${RORE_INCLUDE_DEST}\")
 set(RORE_HEADER_FOLDERS \"${RORE_HEADER_FOLDERS}\")" COMPONENT dev)
 install(SCRIPT cmake/RoreroviRelativeIncludes.cmake COMPONENT dev)

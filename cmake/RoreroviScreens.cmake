@@ -9,10 +9,16 @@ function(rorerovi_add_screen_library target)
   if(NOT S_FUNCTION OR NOT S_SOURCES)
     message(FATAL_ERROR "rorerovi_add_screen_library(${target}) needs FUNCTION and SOURCES")
   endif()
-  if(TARGET rorerovi::sqzlib)
+  # A cross build (the web build) runs the build machine's sqzlib.
+  if(RORE_HOST_SQZLIB)
+    set(tool "${RORE_HOST_SQZLIB}")
+    set(tool_file "${RORE_HOST_SQZLIB}")
+  elseif(TARGET rorerovi::sqzlib)
     set(tool rorerovi::sqzlib)
+    set(tool_file "$<TARGET_FILE:rorerovi::sqzlib>")
   else()
     set(tool sqzlib)
+    set(tool_file "$<TARGET_FILE:sqzlib>")
   endif()
   set(sources "")
   foreach(src IN LISTS S_SOURCES)
@@ -22,7 +28,7 @@ function(rorerovi_add_screen_library target)
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_screens.cpp")
   add_custom_command(
     OUTPUT "${out}"
-    COMMAND "$<TARGET_FILE:${tool}>" cpp "${out}" "${S_FUNCTION}" ${sources}
+    COMMAND "${tool_file}" cpp "${out}" "${S_FUNCTION}" ${sources}
     DEPENDS ${tool} ${sources}
     COMMENT "Building the screen library of ${target}"
     VERBATIM)

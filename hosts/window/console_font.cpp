@@ -1,6 +1,15 @@
 #include "hosts/window/console_font.h"
 
+// The web build has no zlib: its site ships the fonts unpacked.
+#ifndef RORE_FONT_GZIP
+#define RORE_FONT_GZIP 1
+#endif
+#if RORE_FONT_GZIP
 #include <zlib.h>
+#else
+#include <fstream>
+#include <iterator>
+#endif
 
 #include <unordered_map>
 
@@ -192,13 +201,14 @@ Cp437Font PickCp437(std::span<const PsfFont> fonts) {
 }
 
 std::optional<PsfFont> LoadPsf(const std::string& path, std::string& error) {
+  std::vector<uint8_t> bytes;
+#if RORE_FONT_GZIP
   // gzopen reads plain files as they are, so one path serves .psf and .psf.gz.
   gzFile file = gzopen(path.c_str(), "rb");
   if (file == nullptr) {
     error = "cannot open " + path;
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes;
   std::array<uint8_t, 16384> chunk{};
   int got = 0;
   while ((got = gzread(file, chunk.data(), chunk.size())) > 0 && bytes.size() <= kMaxFileBytes) {
@@ -210,6 +220,17 @@ std::optional<PsfFont> LoadPsf(const std::string& path, std::string& error) {
     error = "cannot read " + path + " (damaged gzip data)";
     return std::nullopt;
   }
+#else
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "cannot open " + path;
+    return std::nullopt;
+  }
+  std::array<char, 16384> chunk{};
+  while (bytes.size() <= kMaxFileBytes && file.read(chunk.data(), chunk.size()).gcount() > 0) {
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + file.gcount());
+  }
+#endif
   if (bytes.size() > kMaxFileBytes) {
     error = path + " is too large for a console font";
     return std::nullopt;
@@ -234,15 +255,15 @@ std::optional<FontSet> LoadConsoleFonts(const std::string& dir, std::string& err
     std::vector<const char*> files;
   };
   const std::array<Source, 3> sources{{
-      {8, {"Uni2-VGA8.psf.gz", "FullGreek-VGA8.psf.gz"}},
-      {14, {"Uni2-VGA14.psf.gz", "FullGreek-VGA14.psf.gz", "FullGreek-Fixed14.psf.gz"}},
-      {16, {"FullGreek-VGA16.psf.gz", "Uni2-VGA16.psf.gz", "FullGreek-Fixed16.psf.gz"}},
+      {8, {"Uni2-VGA8", "FullGreek-VGA8"}},
+      {14, {"Uni2-VGA14", "FullGreek-VGA14", "FullGreek-Fixed14"}},
+      {16, {"FullGreek-VGA16", "Uni2-VGA16", "FullGreek-Fixed16"}},
   }};
   FontSet set;
   for (const Source& source : sources) {
     std::vector<PsfFont> fonts;
     for (const char* name : source.files) {
-      const std::string path = dir + "/" + name;
+      const std::string path = dir + "/" + name + (RORE_FONT_GZIP ? ".psf.gz" : ".psf");
       std::string why;
       std::optional<PsfFont> font = LoadPsf(path, why);
       if (!font) {

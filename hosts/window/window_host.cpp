@@ -8,9 +8,9 @@
 
 #include "hosts/window/png_writer.h"
 #include "hosts/window/quiet_stderr.h"
-#include "hosts/window/window_keys.h"
 #include "pc/bios_data_area.h"
 #include "pc/key_codes.h"
+#include "pc/key_places.h"
 
 namespace rore::host {
 namespace {
@@ -24,12 +24,12 @@ constexpr size_t kMaxQueuedKeys = 64;
 constexpr int kStartRows = 25;
 
 // The shift and lock keys held with `event`, into the BIOS shift flags too.
-KeyState TakeShiftState(pc::Machine& pc, const SDL_Event& event) {
+pc::key::KeyState TakeShiftState(pc::Machine& pc, const SDL_Event& event) {
   const Uint16 mod = event.key.keysym.mod;
-  const KeyState state{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0,
+  const pc::key::KeyState state{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0,
                        (mod & KMOD_CAPS) != 0, pc.keyboard().NumLock()};
   const pc::FarPtr flags_at = pc::bda::At(pc::bda::kKeyboardFlags);
-  pc.Poke(flags_at, ShiftFlags(pc.Peek(flags_at), state));
+  pc.Poke(flags_at, pc::key::ShiftFlags(pc.Peek(flags_at), state));
   return state;
 }
 
@@ -189,9 +189,9 @@ void WindowHost::HandleEvent(pc::Machine& pc, const SDL_Event& event) {
         pc.keyboard().SetNumLock(!pc.keyboard().NumLock());
         break;
       }
-      const KeyState state = TakeShiftState(pc, event);
+      const pc::key::KeyState state = TakeShiftState(pc, event);
       if (close_pending_) break;  // no more typing once the window is closing
-      if (const std::optional<pc::key::KeyCode> key = PcKeyFor(scancode, state)) {
+      if (const std::optional<pc::key::KeyCode> key = pc::key::KeyCodeAtUsage(static_cast<uint16_t>(scancode), state)) {
         if (keys_.size() < kMaxQueuedKeys) keys_.push_back(*key);
       }
       break;

@@ -13,6 +13,7 @@ constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kBrightBit = 0x08;
 constexpr uint8_t kCursorHiddenBit = 0x20;
 constexpr uint8_t kScanLineMask = 0x1F;
+constexpr uint8_t kPointerAttrMask = 0x77;
 // The VGA and MDA repeat a glyph's eighth column in the ninth for these codes,
 // so that lines and blocks join up.
 constexpr uint8_t kFirstLineDrawing = 0xC0, kLastLineDrawing = 0xDF;
@@ -132,12 +133,17 @@ Frame RenderScreen(const pc::Machine& pc, const FontSet& fonts, BlinkPhase phase
   const int cursor_row = screen.cursor >> 8, cursor_col = screen.cursor & 0xFF;
   const uint32_t cursor_lines = phase.cursor_on ? CursorLines(adapter, screen.cursor_shape, cell.height) : 0;
   const int glyph_rows = font.height < cell.height ? font.height : cell.height;
+  // The mouse driver's text pointer, as its default masks draw it: the
+  // cell's character kept, its attribute inverted (XOR 77h).
+  const pc::Mouse& mouse = pc.mouse();
+  const bool pointer_shown = mouse.PointerShown();
 
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < columns; ++col) {
       const pc::FarPtr at = screen.base + static_cast<uint16_t>(2 * (row * screen.columns + col));
       const uint8_t ch = pc.Peek(at);
-      const uint8_t attr = pc.Peek(at + 1);
+      uint8_t attr = pc.Peek(at + 1);
+      if (pointer_shown && row == mouse.row() && col == mouse.column()) attr ^= kPointerAttrMask;
       const CellLook look = mono ? MonoLook(attr, screen.blink, phase.text_on, levels)
                                  : ColourLook(attr, screen.blink, phase.text_on);
       const auto glyph = font.Glyph(ch);

@@ -60,7 +60,8 @@ uint32_t PaletteColour(int index);
 // Hercules then wrap round from the bottom of the cell to its top.
 uint32_t CursorLines(pc::Adapter adapter, uint16_t shape, int height);
 
-// Draws the active text screen of `pc`.
+// Draws the active text screen of `pc`, with the mouse driver's text
+// pointer where the driver shows it.
 Frame RenderScreen(const pc::Machine& pc, const FontSet& fonts, BlinkPhase phase, Phosphor phosphor);
 
 // The size of a picture in whole pixels.

@@ -11,7 +11,7 @@
 
 #include "hosts/window/console_font.h"
 #include "hosts/window/png_writer.h"
-#include "hosts/window/window_keys.h"
+#include "pc/key_places.h"
 #include "pc/bios_data_area.h"
 
 namespace rore::host {
@@ -141,7 +141,9 @@ TEST(ConsoleFontTest, GzippedFontsLoadLikePlainOnes) {
 
 // ---- keys ----
 
+// SDL's scancodes are the HID usages the one key table is keyed by.
 TEST(WindowKeysTest, KeysArriveAsA101KeyBiosGivesThem) {
+  using pc::key::KeyState;
   struct Case {
     SDL_Scancode scancode;
     KeyState state;
@@ -171,12 +173,14 @@ TEST(WindowKeysTest, KeysArriveAsA101KeyBiosGivesThem) {
       {SDL_SCANCODE_PRINTSCREEN, plain, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PcKeyFor(c.scancode, c.state), c.key) << SDL_GetScancodeName(c.scancode) << " shift " << c.state.shift
+    EXPECT_EQ(pc::key::KeyCodeAtUsage(static_cast<uint16_t>(c.scancode), c.state), c.key) << SDL_GetScancodeName(c.scancode) << " shift " << c.state.shift
                                                     << " ctrl " << c.state.ctrl << " alt " << c.state.alt;
   }
 }
 
 TEST(WindowKeysTest, ShiftFlagsKeepTheBitsTheyDoNotOwn) {
+  using pc::key::KeyState;
+  using pc::key::ShiftFlags;
   const uint8_t insert_bit = 0x80;
   EXPECT_EQ(ShiftFlags(insert_bit | 0x0F, KeyState{}), insert_bit);
   EXPECT_EQ(ShiftFlags(0, KeyState{true, true, true, true, true}), 0x02 | 0x04 | 0x08 | 0x40 | pc::bda::kNumLockBit);

@@ -124,6 +124,30 @@ TEST_F(WindowRenderTest, TheFormsFirstRowShowsTheFontsGlyphsInItsColours) {
   EXPECT_EQ(frame.At(kBorderDots + 9 + 8, line_y), frame.At(kBorderDots + 9 + 7, line_y));
 }
 
+// The driver's text pointer inverts its cell's attribute (XOR 77h) while it
+// is shown, and leaves the screen's memory as it is.
+TEST_F(WindowRenderTest, TheShownMousePointerInvertsItsCell) {
+  pc::Machine pc(pc::Profile{}, host_);
+  Put(pc, 10, 3, 'A', 0x1E);  // yellow on blue
+  pc.mouse().MoveToCell(10, 3);
+  const Frame hidden = RenderScreen(pc, *fonts_, kBothOn, Phosphor::kGreen);
+  pc::Registers r;
+  r.ax = 0x0001;  // show the pointer
+  pc.Intr(pc::bios::kMouseInt, r);
+  ASSERT_TRUE(pc.mouse().PointerShown());
+  const Frame shown = RenderScreen(pc, *fonts_, kBothOn, Phosphor::kGreen);
+  const CellSize cell{9, 16};
+  const auto glyph = fonts_->font16.Glyph('A');
+  ExpectCell(hidden, cell, 10, 3, glyph, 'A', PaletteColour(0x0E), PaletteColour(0x01), "pointer hidden");
+  ExpectCell(shown, cell, 10, 3, glyph, 'A', PaletteColour(0x0E ^ 0x07), PaletteColour(0x01 ^ 0x07), "pointer");
+  EXPECT_EQ(AttrAt(pc, 11, 4), 0x1E);
+  // Only that cell differs.
+  int differing = 0;
+  for (size_t i = 0; i < shown.pixels.size(); ++i) differing += shown.pixels[i] != hidden.pixels[i];
+  EXPECT_GT(differing, 0);
+  EXPECT_LE(differing, cell.width * cell.height);
+}
+
 TEST_F(WindowRenderTest, BitSevenBlinksInBothPhasesOrGivesABrightBackground) {
   struct Case {
     pc::Adapter adapter;
