@@ -57,22 +57,31 @@ package:
 	cmake --build $(PACKAGE_BUILD)
 	cd $(PACKAGE_BUILD) && rm -f ./*.deb && cpack -G DEB
 
-# `make bench`: a Release build in $(BENCH_BUILD), then one table of figures
-# (in-process rendering, and rorerovi beside dialog and whiptail in a pseudo-terminal);
-# then, where `make web` has built the web page, its figures in headless Chromium.
+# `make bench`: Release builds of rorerovi as it is built by default (static,
+# in $(BENCH_BUILD), with rore_bench and the window host) and as packages build
+# it (in $(BENCH_PACKAGE_BUILD)), then one table of figures: in-process
+# rendering, and both builds beside dialog and whiptail in a pseudo-terminal,
+# the window host under Xvfb, and the weight of the web page's files; then,
+# where `make web` has built the web page, its figures in headless Chromium.
 BENCH_BUILD ?= build-bench
+BENCH_PACKAGE_BUILD ?= build-bench-package
 bench:
 	@for peer in dialog whiptail; do \
 	  command -v $$peer >/dev/null 2>&1 || apt-get install -y $$peer >/dev/null 2>&1 || \
 	  { apt-get update >/dev/null 2>&1 && apt-get install -y $$peer >/dev/null 2>&1; } || \
-	  echo "make bench: $$peer could not be installed; its column stays empty"; \
+	  echo "make bench: $$peer is not installed and could not be installed (apt-get install dialog whiptail); its column stays empty"; \
 	done
 	@test -f /usr/include/benchmark/benchmark.h || apt-get install -y libbenchmark-dev >/dev/null 2>&1 || \
 	  { apt-get update >/dev/null 2>&1 && apt-get install -y libbenchmark-dev >/dev/null 2>&1; } || true
 	@grep -qs 'RORE_BENCH:BOOL=ON' $(BENCH_BUILD)/CMakeCache.txt || cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \
 	  -DRORE_TESTS=OFF -DRORE_BENCH=ON
-	cmake --build $(BENCH_BUILD) --target rorerovi rore_bench -j 2
-	./$(BENCH_BUILD)/bench/rore_bench --rorerovi $(BENCH_BUILD)/rorerovi
+	@test -f $(BENCH_PACKAGE_BUILD)/CMakeCache.txt || cmake -S . -B $(BENCH_PACKAGE_BUILD) $(CMAKE_FLAGS) \
+	  -DCMAKE_BUILD_TYPE=Release -DRORE_TESTS=OFF -DRORE_STATIC=OFF -DRORE_HARDEN=ON
+	cmake --build $(BENCH_BUILD) -j 2 --target rorerovi rore_bench \
+	  $$(cmake --build $(BENCH_BUILD) --target help | grep -o 'rorerovi-window' | head -n 1)
+	cmake --build $(BENCH_PACKAGE_BUILD) -j 2 --target rorerovi
+	./$(BENCH_BUILD)/bench/rore_bench --rorerovi $(BENCH_BUILD)/rorerovi --packaged $(BENCH_PACKAGE_BUILD)/rorerovi \
+	  --web-dir $(WEB_BUILD)/site
 	@if [ -f $(WEB_BUILD)/site/rorerovi.wasm ]; then /usr/bin/python3 bench/web_bench.py --site $(WEB_BUILD)/site; \
 	  else echo "make bench: no web page built (make web); its figures are left out"; fi
 

@@ -23,9 +23,9 @@ constexpr uint16_t kFullScreenCells = 80 * 25;
 struct Rig {
   host::ScriptedHost host;
   pc::Machine pc;
-  program::Toolkit kit;
+  toolkit::Toolkit kit;
 
-  Rig() : pc(pc::Profile{}, host), kit(pc) { kit.renderer.ShadowOn(); }
+  Rig() : pc(pc::Profile{}, host), kit(pc, screens::LinkedLibrary()) { kit.renderer.ShadowOn(); }
 };
 
 std::span<const uint8_t> ScreenBytes(const std::string& name) {

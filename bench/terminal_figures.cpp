@@ -192,8 +192,8 @@ std::vector<std::string> TerminalEnvironment(const std::string& home) {
   return env;
 }
 
-void MeasureStarts(const TerminalRun& run, ProcessFigures& ours, std::vector<ProcessFigures>& peers,
-                   ProcessFigures& floor) {
+void MeasureStarts(const TerminalRun& run, ProcessFigures& ours, ProcessFigures& packaged,
+                   std::vector<ProcessFigures>& peers, ProcessFigures& floor) {
   struct Subject {
     PtyCommand command;
     const char* text;  // shows once the first frame is complete
@@ -202,6 +202,7 @@ void MeasureStarts(const TerminalRun& run, ProcessFigures& ours, std::vector<Pro
   };
   std::vector<Subject> subjects;
   subjects.push_back({Command({run.rorerovi}, run.work_dir), kFormTitle, &ours, {}, {}});
+  if (!run.packaged.empty()) subjects.push_back({Command({run.packaged}, run.work_dir), kFormTitle, &packaged, {}, {}});
   peers.resize(run.peers.size());
   for (size_t i = 0; i < run.peers.size(); ++i) {
     if (run.peers[i].path.empty()) continue;
@@ -218,7 +219,7 @@ void MeasureStarts(const TerminalRun& run, ProcessFigures& ours, std::vector<Pro
       subject.starts.push_back(ms);
       subject.cpu.push_back(cpu_ms);
       // Unchanged, End leaves rorerovi at once; Enter ends an input box.
-      s->Type(subject.figures == &ours ? Key::kEnd : Key::kEnter);
+      s->Type(subject.text == kFormTitle ? Key::kEnd : Key::kEnter);
       if (!s->WaitExit(kExitTimeoutMs)) subject.figures->problems.push_back(subject.command.argv[0] + " did not end");
     }
   }
@@ -295,9 +296,9 @@ ScriptFigures RunKeyScript(const TerminalRun& run) {
   return f;
 }
 
-ProcessFigures MeasureOurs(const TerminalRun& run) {
+ProcessFigures MeasureOurs(const TerminalRun& run, const std::string& program) {
   ProcessFigures f;
-  const PtyCommand command = Command({run.rorerovi}, run.work_dir);
+  const PtyCommand command = Command({program}, run.work_dir);
   double ms = 0;
   std::unique_ptr<PtySession> s = StartAndWait(command, kFormTitle, ms, f.problems);
   if (!s) return f;
@@ -305,14 +306,14 @@ ProcessFigures MeasureOurs(const TerminalRun& run) {
   f.idle_cpu_ms = IdleCpuMs(*s, run.idle_ms);
 
   double cpu_ms = 0, wall_ms = 0;
-  if (!Flood(*s, run.flood_keys, cpu_ms, wall_ms)) f.problems.push_back(run.rorerovi + ": the Downs were not all read within 60 s");
+  if (!Flood(*s, run.flood_keys, cpu_ms, wall_ms)) f.problems.push_back(program + ": the Downs were not all read within 60 s");
   f.keys = run.flood_keys;
   f.cpu_per_key_us = cpu_ms * 1000.0 / static_cast<double>(run.flood_keys);
   f.keys_per_second = wall_ms > 0 ? static_cast<double>(run.flood_keys) * 1000.0 / wall_ms : 0;
   // Every Down taken: the cursor rests on the row they lead to.
   const int expected_row = kFormRows[run.flood_keys % kFormRowCount];
   if (s->screen().cursor_row() != expected_row - 1) {
-    f.problems.push_back("rorerovi: after " + std::to_string(run.flood_keys) +
+    f.problems.push_back(program + ": after " + std::to_string(run.flood_keys) +
                          " Downs the cursor is not on row " + std::to_string(expected_row) + ": keys were lost");
   }
 
@@ -327,7 +328,7 @@ ProcessFigures MeasureOurs(const TerminalRun& run) {
   s->Type(Key::kEnd);
   if (!s->WaitExit(kExitTimeoutMs)) {
     s->Type("n");
-    if (!s->WaitExit(kExitTimeoutMs)) f.problems.push_back("rorerovi did not end after End");
+    if (!s->WaitExit(kExitTimeoutMs)) f.problems.push_back(program + " did not end after End");
   }
   return f;
 }

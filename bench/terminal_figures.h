@@ -63,6 +63,7 @@ struct Peer {
 
 struct TerminalRun {
   std::string rorerovi;  // path of the program
+  std::string packaged;  // the same program as packages build it; empty when not measured
   std::vector<Peer> peers;
   std::string floor_probe;  // a tiny static program; empty when it is not there
   std::string work_dir;  // a directory holding TLSET.CFG
@@ -73,12 +74,12 @@ struct TerminalRun {
 
 ScriptFigures RunKeyScript(const TerminalRun& run);
 // Start to first frame, median over run.starts starts of each program; `peers`
-// in the order of run.peers.
+// in the order of run.peers; `packaged` when run.packaged names a program.
 // `floor`: the tiny static program's start, the least any start can take.
-void MeasureStarts(const TerminalRun& run, ProcessFigures& ours, std::vector<ProcessFigures>& peers,
-                   ProcessFigures& floor);
-// Idle cost, cost per key and peak memory.
-ProcessFigures MeasureOurs(const TerminalRun& run);
+void MeasureStarts(const TerminalRun& run, ProcessFigures& ours, ProcessFigures& packaged,
+                   std::vector<ProcessFigures>& peers, ProcessFigures& floor);
+// Idle cost, cost per key and peak memory of `program` (run.rorerovi or run.packaged).
+ProcessFigures MeasureOurs(const TerminalRun& run, const std::string& program);
 ProcessFigures MeasurePeer(const TerminalRun& run, const Peer& peer);
 
 // The environment both programs get: an xterm-256color terminal in a UTF-8 locale.

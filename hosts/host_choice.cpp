@@ -7,12 +7,11 @@
 #include "hosts/window/window_run.h"
 #endif
 #ifdef RORE_WINDOW_PROGRAM
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #endif
 
 namespace rore::host {
@@ -37,8 +36,19 @@ std::string WindowProgram() {
 // Replaces this process with the window program, given this one's arguments
 // and environment; returns only when that fails.
 void ExecWindowProgram(const std::string& path) {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  const std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // Read with the system's calls: a file stream would bring the C++ locale
+  // machinery into every start of the terminal program.
+  std::string cmdline;
+  const int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    cmdline.append(chunk, static_cast<size_t>(n));
+  }
+  close(fd);
   std::vector<char*> argv;
   for (size_t at = 0; at < cmdline.size();) {
     const size_t end = cmdline.find('\0', at);

@@ -2,6 +2,8 @@
 
 #include <langinfo.h>
 
+#include <clocale>
+
 #include <cstdint>
 
 namespace rore::host {
@@ -61,6 +63,13 @@ std::string Printable(std::string_view text, bool utf8) {
 }
 
 std::string Printable(std::string_view text) { return Printable(text, LocaleIsUtf8()); }
+
+void UseEnvironmentLocale() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr || std::setlocale(LC_MESSAGES, "") == nullptr) {
+    std::setlocale(LC_CTYPE, "C");
+    std::setlocale(LC_MESSAGES, "C");
+  }
+}
 
 std::string LocaleCodeset() { return nl_langinfo(CODESET); }
 

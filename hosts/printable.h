@@ -18,6 +18,13 @@ std::string Printable(std::string_view text, bool utf8);
 // The same for the current locale (LC_CTYPE): UTF-8 kept where it is UTF-8.
 std::string Printable(std::string_view text);
 
+// Takes the locale the environment names (LC_ALL, LC_*, LANG) for the two
+// categories the programs use: characters (LC_CTYPE) and the system's
+// messages (LC_MESSAGES, as strerror words them). The rest stay "C": nothing
+// here formats numbers, dates or money, and each category costs a file to
+// load. Where either cannot be had, both stay "C".
+void UseEnvironmentLocale();
+
 // The locale's character encoding, as nl_langinfo(CODESET) names it.
 std::string LocaleCodeset();
 bool LocaleIsUtf8();

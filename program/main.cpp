@@ -1,6 +1,5 @@
 // rorerovi: the configuration program on a virtual PC in this terminal, and
 // its settings read and written from the command line without the form.
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "hosts/host_choice.h"
+#include "hosts/printable.h"
 #include "hosts/terminal/terminal_run.h"
 #include "pc/dos.h"
 #include "program/command_line.h"
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   using namespace rore;
   // The locale first: messages keep the characters it can show and escape
   // the rest.
-  std::setlocale(LC_ALL, "");
+  host::UseEnvironmentLocale();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const program::CommandLine line = program::ParseCommandLine(args);
   switch (line.command) {

@@ -1,8 +1,9 @@
 #include "program/settings.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <cstdint>
 
 #include "program/settings_fields.h"
 #include "pc/file_search.h"
@@ -37,9 +38,10 @@ std::string DescribeSearch(const pc::Dos& dos) {
 // How a file too short for a record falls short, when its length can be
 // learned (the DOS services say only "disk read error").
 std::string DescribeShortFile(const std::string& path) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size >= kConfigRecordSize) return "";
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
+  const auto size = static_cast<uintmax_t>(info.st_size);
+  if (size >= kConfigRecordSize) return "";
   return "the file is " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
          "; a settings file is " + std::to_string(kConfigRecordSize);
 }

@@ -1,9 +1,11 @@
 #include "program/settings_command.h"
 
-#include <filesystem>
+#include <unistd.h>
+
+#include <algorithm>
 #include <optional>
 #include <string>
-#include <system_error>
+#include <string_view>
 #include <vector>
 
 #include "program/program_state.h"
@@ -33,11 +35,35 @@ std::string JsonValue(const program::SettingField& field, const program::ConfigR
   return JsonSettingText(record.*field.text, host::LocaleIsUtf8());
 }
 
-// "dir/TLSET.CFG" from the current directory, for --where.
+// "dir/TLSET.CFG" from the current directory, for --where: the path made
+// absolute, its "." and empty steps dropped and each ".." taken back with the
+// step before it (by the names alone, as the links on the way are not asked).
 std::string Absolute(const std::string& path) {
-  std::error_code ignored;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-  return absolute.empty() ? path : absolute.lexically_normal().string();
+  std::string whole = path;
+  if (!path.starts_with('/')) {
+    std::string cwd(4096, '\0');
+    if (getcwd(cwd.data(), cwd.size()) == nullptr) return path;
+    cwd.resize(cwd.find('\0'));
+    whole = cwd + "/" + path;
+  }
+  std::vector<std::string_view> steps;
+  const std::string_view rest = whole;
+  bool ends_in_directory = false;
+  for (size_t at = 0; at <= rest.size();) {
+    const size_t end = std::min(rest.find('/', at), rest.size());
+    const std::string_view step = rest.substr(at, end - at);
+    ends_in_directory = step.empty() || step == "." || step == "..";
+    if (step == "..") {
+      if (!steps.empty()) steps.pop_back();
+    } else if (!step.empty() && step != ".") {
+      steps.push_back(step);
+    }
+    at = end + 1;
+  }
+  std::string normal;
+  for (const std::string_view step : steps) (normal += '/') += step;
+  if (normal.empty() || ends_in_directory) normal += '/';
+  return normal;
 }
 
 class SettingsCommand {

@@ -169,6 +169,15 @@ bool TerminalHost::Start(std::string& error) {
   guard_->SetResetSequence(ResetSequence());
   Emit(caps_.paste_on + MouseOn());
   erase();
+  if (writer_) {
+    // ncurses clears the terminal now, while the PC starts, and the writer
+    // draws on that.
+    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+    writer_->Cleared(COLS, LINES);
+    terminal_blank_ = true;
+  }
   return true;
 }
 
@@ -187,8 +196,10 @@ void TerminalHost::Close() {
   // The writer's colours are still in force; ncurses does not know of them.
   // The alternate screen is cleared in the default colours before endwin
   // leaves it, as in ResetSequence.
-  Emit((writer_ || caps_.alternate_screen() ? caps_.reset_attrs : std::string()) + caps_.own_cursor +
-       caps_.paste_off + MouseOff() + (caps_.alternate_screen() ? caps_.clear : std::string()));
+  // The writer set the cursor's visibility behind ncurses' back: shown again here.
+  Emit((writer_ || caps_.alternate_screen() ? caps_.reset_attrs : std::string()) +
+       (writer_ ? caps_.show_cursor : std::string()) + caps_.own_cursor + caps_.paste_off + MouseOff() +
+       (caps_.alternate_screen() ? caps_.clear : std::string()));
   endwin();
   if (!caps_.alternate_screen()) Emit(caps_.clear);
   // Exactly the modes found at the start, whatever ncurses made of them.
@@ -221,7 +232,16 @@ void TerminalHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
   const bool wants_key = kind != pc::WaitKind::kDelay;
   DecodeInput(false);
   const bool fed = FeedKeys(pc);
-  Draw(pc);
+  // While keys typed ahead wait, the program takes the next one at once:
+  // the frame goes out when they stop coming, not once for each of them.
+  // The first frame, and the size notice (which throws typed keys away),
+  // are never held back.
+  bool drawn = false;
+  const bool may_wait = wants_key && frame_valid_ && !notice_shown_;
+  if (!may_wait || (fed && keys_.empty() && !TerminalHasInput())) {
+    Draw(pc);
+    drawn = true;
+  }
   if (fed && wants_key) return;
   for (;;) {
     // The terminal is read only while nothing typed waits for the program,
@@ -237,9 +257,16 @@ void TerminalHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     const int timeout =
         until == kForever ? -1 : static_cast<int>(std::min<uint64_t>(until > now ? until - now : 0, INT_MAX));
     pollfd fds[2] = {{reading ? tty_.in_fd : -1, POLLIN, 0}, {guard_->wake_fd(), POLLIN, 0}};
-    const int ready = poll(fds, 2, timeout);
+    // Until the screen is shown the terminal is only looked at: keys typed
+    // ahead are read at once, and nothing is waited for before the frame.
+    const int ready = poll(fds, 2, drawn ? timeout : 0);
     if (ready < 0 && errno != EINTR)
       throw std::runtime_error(std::string("waiting for the terminal failed: ") + std::strerror(errno));
+    if (ready == 0 && !drawn) {
+      Draw(pc);
+      drawn = true;
+      continue;
+    }
     if (ready > 0 && fds[1].revents != 0) HandleEvents(pc);
     bool read = false;
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
@@ -257,6 +284,11 @@ void TerminalHost::Wait(pc::Machine& pc, pc::WaitKind kind, uint32_t ms) {
     if (FeedKeys(pc) && wants_key) return;
     if (now >= deadline) return;
   }
+}
+
+bool TerminalHost::TerminalHasInput() const {
+  pollfd fd{tty_.in_fd, POLLIN, 0};
+  return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
 }
 
 void TerminalHost::ReadInput() {
@@ -356,6 +388,7 @@ void TerminalHost::Resume() {
   Emit(caps_.enter_screen + caps_.paste_on + MouseOn());
   curs_set(1);  // what the terminal shows now, whatever ncurses last set
   cursor_look_.reset();
+  cursor_visibility_ = 1;
   Invalidate();
 }
 
@@ -393,7 +426,7 @@ void TerminalHost::Draw(pc::Machine& pc) {
   if (full) {
     erase();
     cells_.assign(count, 0);
-    if (writer_ && !frame_valid_) {
+    if (writer_ && !frame_valid_ && !terminal_blank_) {
       // What the terminal shows is not known: ncurses clears it and the writer
       // draws on that. Otherwise the writer sends only what differs from what
       // it drew before.
@@ -528,8 +561,20 @@ void TerminalHost::DrawSizeNotice(const pc::TextScreen& screen) {
 void TerminalHost::SetCursorLook(CursorLook look) {
   if (cursor_look_ == look) return;
   cursor_look_ = look;
+  // With the writer the cursor's visibility goes out with the frame's cells
+  // (and Close shows it again); otherwise through ncurses, which shows it
+  // again at the end.
+  const auto visibility = [this](int level) {
+    if (!writer_) {
+      curs_set(level);
+      return;
+    }
+    if (level == cursor_visibility_) return;
+    cursor_visibility_ = level;
+    frame_controls_ += level == 0 ? caps_.hide_cursor : level == 1 ? caps_.show_cursor : caps_.very_visible;
+  };
   if (look == CursorLook::kHidden) {
-    curs_set(0);
+    visibility(0);
     return;
   }
   const std::string& style = look == CursorLook::kBlock ? caps_.block_cursor : caps_.line_cursor;
@@ -537,11 +582,11 @@ void TerminalHost::SetCursorLook(CursorLook look) {
     // Without cursor styles the block is cvvis, which on some terminals
     // (screen's entries) only makes a shown cursor stand out: cnorm shows it
     // first. Where there is no cvvis, cnorm's cursor is all there is.
-    curs_set(1);
-    if (look == CursorLook::kBlock && !caps_.very_visible.empty()) curs_set(2);
+    visibility(1);
+    if (look == CursorLook::kBlock && !caps_.very_visible.empty()) visibility(2);
     return;
   }
-  curs_set(1);
+  visibility(1);
   frame_controls_ += style;
 }
 
@@ -549,13 +594,18 @@ void TerminalHost::Present() {
   // The cells and the cursor's place go out through ncurses, which writes
   // them before doupdate returns; the cursor's style follows on the same
   // terminal, so the frame is whole before the next key is read.
-  // With the writer, its cells and cursor go first; ncurses then sends only
-  // the cursor's visibility (or the size notice).
-  if (writer_) Emit(writer_->Flush(writer_cursor_row_, writer_cursor_col_));
+  // With the writer the frame is one write of its own (cells, the cursor's
+  // place, visibility and style); ncurses then sends nothing, or the size
+  // notice.
+  if (writer_) {
+    Emit(writer_->Flush(writer_cursor_row_, writer_cursor_col_) + frame_controls_);
+    frame_controls_.clear();
+  }
   wnoutrefresh(stdscr);
   doupdate();
   Emit(frame_controls_);
   frame_controls_.clear();
+  terminal_blank_ = false;
 }
 
 void TerminalHost::Emit(std::string_view bytes) { WriteAll(tty_.out_fd, bytes); }

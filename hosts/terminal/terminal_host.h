@@ -101,10 +101,15 @@ class TerminalHost : public pc::Host {
   void Present();
   void Emit(std::string_view bytes);
   std::string ResetSequence() const;
-  void Invalidate() { frame_valid_ = false; }
+  void Invalidate() {
+    frame_valid_ = false;
+    terminal_blank_ = false;
+  }
 
   // Input and events.
   void ReadInput();
+  // Whether the terminal has bytes typed and not read yet.
+  bool TerminalHasInput() const;
   uint64_t PasteSilenceMs() const { return std::max(kPasteSilenceMs, options_.esc_delay_ms); }
   void DecodeInput(bool final);
   bool FeedKeys(pc::Machine& pc);
@@ -139,14 +144,18 @@ class TerminalHost : public pc::Host {
 
   // What the terminal shows now.
   bool frame_valid_ = false;
+  // The writer's terminal was cleared at the start and nothing is drawn on
+  // it yet: the first frame goes out alone, in one write.
+  bool terminal_blank_ = false;
   bool notice_shown_ = false;
   pc::TextScreen shown_{};
   ScreenWindow window_{};
   std::vector<uint16_t> cells_;  // character low byte, attribute high byte
   std::optional<CursorLook> cursor_look_;
+  int cursor_visibility_ = -1;  // as curs_set counts it, set by the writer's frames; -1: not known
   std::string frame_controls_;  // sequences that go out after the frame's cells
   // Frames go out through this writer where the terminal speaks its
-  // sequences (ncurses then only clears, and sets the cursor's visibility);
+  // sequences (ncurses then only clears, and draws the size notice);
   // through ncurses' own updates otherwise.
   std::optional<TerminalWriter> writer_;
   int writer_cursor_row_ = -1, writer_cursor_col_ = -1;  // where the cursor goes; -1: hidden

@@ -1,6 +1,5 @@
 #include "hosts/terminal/terminal_run.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -41,7 +40,7 @@ int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Mach
     return 1;
   }
 
-  std::setlocale(LC_ALL, "");
+  UseEnvironmentLocale();
   std::unique_ptr<TerminalHost> terminal = TerminalHost::Open({settings->sound, std::string(name), EscDelayMs(std::getenv("ESCDELAY")), settings->mouse}, error);
   if (!terminal) {
     PrintLine(stderr, prefix + Printable(error));

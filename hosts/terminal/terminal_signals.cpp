@@ -45,10 +45,12 @@ struct HandlerState {
   std::array<bool, kHandled> ending{};  // installed with OnEndingSignal
   size_t installed = 0;
   stack_t previous_stack{};
-  // Crash handlers run here, so that a stack overflow can still restore the terminal.
-  alignas(16) std::array<char, 64 * 1024> alt_stack{};
 };
 HandlerState g_state;
+// Crash handlers run here, so that a stack overflow can still restore the
+// terminal. All zeros, apart from the state: it takes no room in the program
+// file, and no memory until a handler runs on it.
+alignas(16) std::array<char, 64 * 1024> g_alt_stack;
 
 // Writes what the terminal takes within `ms`, then gives up: a terminal that
 // is not reading must not hold the process. Async-signal-safe.
@@ -254,8 +256,8 @@ SignalGuard::SignalGuard(int tty_fd, const termios& shell_modes) {
     g_state.pipe_write = fds[1];
   }
   stack_t stack{};
-  stack.ss_sp = g_state.alt_stack.data();
-  stack.ss_size = g_state.alt_stack.size();
+  stack.ss_sp = g_alt_stack.data();
+  stack.ss_size = g_alt_stack.size();
   sigaltstack(&stack, &g_state.previous_stack);
 
   g_state.installed = 0;

@@ -5,9 +5,7 @@
 namespace rore::host {
 namespace {
 
-// A blank run at least this long is erased (ECH) rather than written; at the
-// end of a row four will do (EL is three bytes and leaves nothing to skip).
-constexpr int kMinErase = 10;
+// The end of a row is erased (EL, three bytes) from four blanks on.
 constexpr int kMinEraseToEnd = 4;
 
 // The foreground erased cells take differs between terminals.
@@ -38,6 +36,18 @@ void AppendNumber(std::string& out, int n) {
   } while (n > 0);
   while (count > 0) out += digits[--count];
 }
+
+int Digits(int n) {
+  int count = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++count;
+  }
+  return count;
+}
+
+// The length of CSI n x, with n left out where it is 1.
+int CsiLength(int n) { return n == 1 ? 3 : 3 + Digits(n); }
 
 // CSI n x, with n left out where it is 1.
 void AppendCsi(std::string& out, int n, char final) {
@@ -197,6 +207,29 @@ int TerminalWriter::BlankRun(int row, int col) const {
   return n;
 }
 
+bool TerminalWriter::ErasingIsShorter(int row, int col, int n) const {
+  const auto changed = [this, row](int c) {
+    return !SameLook(shown_[Index(row, c)], wanted_[Index(row, c)], row == cursor_row_ && c == cursor_col_);
+  };
+  // Written, the run goes out up to its last changed cell (the unchanged
+  // ones between are few, or stepped over for as much); erased, it is one
+  // ECH, and the cursor stays at its start.
+  int last = col;
+  for (int c = col; c < col + n; ++c) {
+    if (changed(c)) last = c;
+  }
+  int next = col + n;
+  while (next < columns_ && !changed(next)) ++next;
+  int erased = CsiLength(n);
+  int written = last - col + 1;
+  if (next < columns_) {
+    // The next change on the row is reached from where each leaves the cursor.
+    erased += CsiLength(next - col);
+    if (next > last + 1) written += std::min(next - last - 1, CsiLength(next - last - 1));
+  }
+  return erased < written;
+}
+
 void TerminalWriter::WriteCell(std::string& out, int row, int col) {
   const TermCell& cell = wanted_[Index(row, col)];
   MoveTo(out, row, col);
@@ -225,7 +258,7 @@ std::string TerminalWriter::Flush(int cursor_row, int cursor_col) {
         // The cell under the cursor is written, with its foreground.
         if (row == cursor_row_ && col <= cursor_col_ && cursor_col_ < col + n) n = cursor_col_ - col;
         const bool to_end = col + n == columns_;
-        if (n >= (to_end ? kMinEraseToEnd : kMinErase)) {
+        if (to_end ? n >= kMinEraseToEnd : ErasingIsShorter(row, col, n)) {
           MoveTo(out, row, col);
           SetStyle(out, wanted_[i]);
           if (to_end) out += "\x1b[K";

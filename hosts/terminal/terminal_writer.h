@@ -59,6 +59,9 @@ class TerminalWriter {
   // How many cells of `row` from `col` on are blanks with no renditions on
   // the background of the first.
   int BlankRun(int row, int col) const;
+  // Whether erasing the blank run of `n` cells at (row, col) with ECH, and
+  // stepping to the row's next change, takes fewer bytes than writing it.
+  bool ErasingIsShorter(int row, int col, int n) const;
 
   int columns_;
   int rows_;

@@ -93,6 +93,28 @@ TEST(TerminalWriterTest, ErasesBlankRunsWhereTheTerminalCan) {
   EXPECT_EQ(erasing.Flush(0, 0), "");
 }
 
+TEST(TerminalWriterTest, ErasesARunInsideARowOnlyWhereThatIsShorter) {
+  struct Case {
+    const char* what;
+    int blanks;
+    bool change_after;  // a changed cell right after the run
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"six blanks, nothing after them", 6, false, "\x1b[2;2H\x1b[44m\x1b[6X\x1b[H"},
+      {"three blanks: ECH would be longer", 3, false, "\x1b[2;2H\x1b[44m   \x1b[H"},
+      {"six blanks and a change after: the cursor would have to step over them", 6, true,
+       "\x1b[2;2H\x1b[44m      x\x1b[H"},
+  };
+  for (const Case& c : cases) {
+    TerminalWriter w = Settled({.erase_chars = true});
+    PutText(w, 1, 1, std::u32string(static_cast<size_t>(c.blanks), U' '), C(U' ', 7, 4));
+    if (c.change_after) w.Put(1, 1 + c.blanks, C(U'x', 7, 4));
+    EXPECT_EQ(w.Flush(0, 0), c.expected) << c.what;
+    EXPECT_EQ(w.Flush(0, 0), "") << c.what;
+  }
+}
+
 // Whatever the frames, the terminal ends up showing exactly them.
 TEST(TerminalWriterTest, ATerminalFollowingTheBytesShowsEveryFrame) {
   constexpr int kWideCols = 20, kTallRows = 6;
