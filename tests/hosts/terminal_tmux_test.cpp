@@ -376,6 +376,11 @@ TEST_F(TerminalTest, NoFormRowIsLeftAfterAResizeAndLeaving) {
     ASSERT_NO_FATAL_FAILURE(Await(tmux, "the prompt", ShowsPrompt, &s));
     tmux.Send({"echo before"}, true);
     tmux.Send({"Enter"});
+    // The shell's line and its next prompt first: typed before them, the
+    // program's command would land among them.
+    ASSERT_NO_FATAL_FAILURE(Await(tmux, "the line and the next prompt", [](const PaneScreen& p) {
+      return RowStartingWith(p, "before") == 2 && ShowsPromptAt(p, 3);
+    }, &s));
     ASSERT_NO_FATAL_FAILURE(StartProgram(tmux));
     tmux.Resize(c.to_cols, c.to_rows);
     const int left = (c.to_cols - 80) / 2 + 1;
