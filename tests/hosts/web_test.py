@@ -6,7 +6,8 @@ reads the form from #screen-text, compares the canvas with the window host's
 picture of the same screen pixel for pixel, opens a TLSET.CFG through the file
 input, edits it with the keyboard and finds the download equal to the record
 the native program writes for the same edit; F1, F2 and F5 show their
-screens, and a malformed file shows the program's own message.
+screens, clicks and taps work on the form, and a malformed file shows the
+program's own message.
 
 Exit status 0 when everything holds, 1 on a failure, 77 when Chromium, its
 driver or Selenium is not installed (the message says which).
@@ -117,8 +118,9 @@ class Page:
     def keys(self, *keys):
         from selenium.webdriver.common.action_chains import ActionChains
         canvas = self.driver.find_element("id", "screen")
+        # Focused without a click: a click on the canvas is a click on the PC's screen.
         self.js("arguments[0].focus()", canvas)
-        ActionChains(self.driver).send_keys_to_element(canvas, *keys).perform()
+        ActionChains(self.driver).send_keys(*keys).perform()
 
     def canvas_rgb(self):
         data = self.js("""
@@ -133,6 +135,38 @@ class Page:
             return [c.width, c.height, btoa(s)];
         """)
         return data[0], data[1], base64.b64decode(data[2])
+
+    def cell_point(self, column, row):
+        """The viewport point at the centre of a cell of the VGA's 80x25 screen:
+        9x16 dots a cell inside the window host's 8-dot border, scaled to the
+        canvas's picture and then to its size on the page."""
+        return self.js("""
+            const [column, row] = arguments;
+            const c = document.getElementById('screen');
+            const frameW = 80 * 9 + 16, frameH = 25 * 16 + 16;
+            const x = (8 + column * 9 + 4.5) * c.width / frameW;
+            const y = (8 + row * 16 + 8) * c.height / frameH;
+            const box = c.getBoundingClientRect();
+            return [box.left + x * box.width / c.width, box.top + y * box.height / c.height];
+        """, column, row)
+
+    def click(self, column, row):
+        from selenium.webdriver.common.actions.action_builder import ActionBuilder
+        x, y = self.cell_point(column, row)
+        builder = ActionBuilder(self.driver)
+        builder.pointer_action.move_to_location(int(x), int(y)).click()
+        builder.perform()
+
+    def tap(self, column, row):
+        """A touch on the cell, as a tablet's finger gives it."""
+        x, y = self.cell_point(column, row)
+        self.js("""
+            const c = document.getElementById('screen');
+            for (const kind of ['pointerdown', 'pointerup']) {
+              c.dispatchEvent(new PointerEvent(kind, {clientX: arguments[0], clientY: arguments[1],
+                                                      pointerType: 'touch', button: 0, bubbles: true}));
+            }
+        """, x, y)
 
     def open_file(self, path, what):
         runs = self.runs()
@@ -286,6 +320,24 @@ def main():
         if page.runs() != runs + 1:
             fail("the page was reloaded or restarted by a function key")
         print("web test: F1, F2 and F5 show their screens")
+
+        # The pointer: a click on a row selects it, a second click opens its
+        # editor; a tap on the legend's "F1: Help" shows the help screen and a
+        # tap anywhere puts it away.
+        page.click(20, 6)
+        page.await_text("Error Warning's help after a click", "Error Warning color, make it stand out!")
+        page.click(20, 6)
+        page.await_("the picker after a second click", lambda: "▒" in page.row(6))
+        page.keys("\ue00c")  # Esc
+        page.await_("the picker put away", lambda: "▒" not in page.row(6))
+        legend = page.row(22).find("F1: Help")
+        if legend < 0:
+            fail("no \"F1: Help\" on the legend's row: " + page.row(22))
+        page.tap(legend + 2, 22)
+        page.await_("the help screen after a tap", lambda: "Help Screen" in page.row(0))
+        page.tap(40, 12)
+        page.await_text("the form after a tap", "End: Exit/Save")
+        print("web test: clicks and taps select a row, open its editor and the help screen")
 
         # From the defaults on a CGA (its 8x8 cells in the monitor's 4:3): the
         # same edit makes a new file, offered as a download too.
