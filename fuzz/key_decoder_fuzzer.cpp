@@ -31,20 +31,28 @@ namespace {
 struct Terminal {
   std::vector<host::TerminalKey> keys;
   pc::Charset charset;
+  bool x10 = false;  // asked to report the mouse: "Esc [ M" starts a report
 };
 
-Terminal ChooseTerminal(uint8_t choice) {
+Terminal ChooseKeys(uint8_t choice) {
   switch (choice % 3) {
     case 1:
       return {{{"\x1bOP", 0x3B00}, {"\x1bOt", 0x3F00}, {"\x1bOw", 0x4300}, {"\x1bOx", 0x4400}, {"\x08", 0x0E08},
                {"\x1bOA", 0x48E0}},
               pc::Charset::Named("ISO-8859-15")};
     case 2:
-      return {{{"\x1b[[A", 0x3B00}, {"\x1b[[E", 0x3F00}, {"\x1b[1~", 0x47E0}, {"\x1b[4~", 0x4FE0}, {"\x7f", 0x0E08},
-               {"\x1b\x09", 0x0F00}},
+      // F1 as the Linux console sends it, and as SCO consoles do (an X10 report's start).
+      return {{{"\x1b[[A", 0x3B00}, {"\x1b[M", 0x3B00}, {"\x1b[[E", 0x3F00}, {"\x1b[1~", 0x47E0},
+               {"\x1b[4~", 0x4FE0}, {"\x7f", 0x0E08}, {"\x1b\x09", 0x0F00}},
               pc::Charset::Named("KOI8-R")};
     default: return {};
   }
+}
+
+Terminal ChooseTerminal(uint8_t choice) {
+  Terminal t = ChooseKeys(choice);
+  t.x10 = (choice / 3) % 2 == 1;
+  return t;
 }
 
 // Decodes a whole buffer as the host does: keys while they are decided, the
@@ -52,8 +60,8 @@ Terminal ChooseTerminal(uint8_t choice) {
 std::vector<host::DecodedKey> DecodeAll(std::string_view bytes, const Terminal& t) {
   std::vector<host::DecodedKey> keys;
   while (!bytes.empty()) {
-    host::DecodedKey k = host::DecodeKey(bytes, false, t.keys, &t.charset);
-    if (k.kind == Kind::kIncomplete) k = host::DecodeKey(bytes, true, t.keys, &t.charset);
+    host::DecodedKey k = host::DecodeKey(bytes, false, t.keys, &t.charset, t.x10);
+    if (k.kind == Kind::kIncomplete) k = host::DecodeKey(bytes, true, t.keys, &t.charset, t.x10);
     FUZZ_CHECK(k.kind != Kind::kIncomplete);
     FUZZ_CHECK(k.length >= 1 && k.length <= bytes.size());
     keys.push_back(k);
@@ -69,12 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Terminal t = ChooseTerminal(data[0]);
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  const host::DecodedKey final_key = host::DecodeKey(bytes, true, t.keys, &t.charset);
+  const host::DecodedKey final_key = host::DecodeKey(bytes, true, t.keys, &t.charset, t.x10);
   FUZZ_CHECK(final_key.kind != Kind::kIncomplete);
   FUZZ_CHECK(final_key.length >= 1 && final_key.length <= bytes.size());
   if (final_key.kind == Kind::kUnknown) FUZZ_CHECK(final_key.key == 0);
 
-  const host::DecodedKey open_key = host::DecodeKey(bytes, false, t.keys, &t.charset);
+  const host::DecodedKey open_key = host::DecodeKey(bytes, false, t.keys, &t.charset, t.x10);
   if (open_key.kind != Kind::kIncomplete) FUZZ_CHECK(open_key == final_key);
 
   const std::vector<host::DecodedKey> at_once = DecodeAll(bytes, t);
@@ -87,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pending.push_back(c);
     for (;;) {
       if (pending.empty()) break;
-      const host::DecodedKey k = host::DecodeKey(pending, false, t.keys, &t.charset);
+      const host::DecodedKey k = host::DecodeKey(pending, false, t.keys, &t.charset, t.x10);
       if (k.kind == Kind::kIncomplete) break;
       FUZZ_CHECK(k.length >= 1 && k.length <= pending.size());
       trickled.push_back(k);
@@ -100,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto stream_keys = [&bytes, &t](size_t piece) {
     host::KeyStream stream;
     stream.SetTerminalKeys(t.keys);
+    stream.SetMouseReports(t.x10);
     stream.SetCharset(t.charset);
     std::vector<std::pair<pc::key::KeyCode, bool>> keys;  // with whether it was pasted
     for (size_t at = 0; at < bytes.size(); at += piece) {

@@ -396,12 +396,18 @@ bool UsableKeyString(std::string_view bytes) {
 }
 
 DecodedKey DecodeKey(std::string_view bytes, bool final, std::span<const TerminalKey> terminal_keys,
-                     const pc::Charset* charset) {
+                     const pc::Charset* charset, bool x10_reports) {
   if (bytes.empty()) return Incomplete();
-  // Mouse reports first: kmous ("Esc [ M", "Esc [ <") may be among the terminal's keys.
   if (bytes.size() >= 3 && bytes[0] == kEscByte && bytes[1] == '[') {
+    // No key's sequence starts as an SGR report does: one is never a key,
+    // even from a terminal another program left reporting.
     if (bytes[2] == '<') return DecodeSgrMouse(bytes, final);
-    if (bytes[2] == 'M') return DecodeX10Mouse(bytes, final);
+    // "Esc [ M" is an X10 report only while the terminal was asked for
+    // reports, and never where it is one of the terminal's keys (F1 on SCO
+    // consoles): otherwise it would eat the three keys after it.
+    const bool x10_key = std::any_of(terminal_keys.begin(), terminal_keys.end(),
+                                     [](const TerminalKey& key) { return key.bytes == "\x1b[M"; });
+    if (bytes[2] == 'M' && x10_reports && !x10_key) return DecodeX10Mouse(bytes, final);
   }
   if (std::optional<DecodedKey> key = DecodeTerminalKey(bytes, final, terminal_keys)) return *key;
   const uint8_t first = static_cast<uint8_t>(bytes[0]);
@@ -487,14 +493,15 @@ std::optional<TerminalInput> KeyStream::NextInput(bool final) {
       continue;
     }
     const std::string_view rest = std::string_view(pending_).substr(at_);
-    const DecodedKey decoded = pasting_ ? DecodePasted(rest, final, &charset_) : DecodeKey(rest, final, terminal_keys_, &charset_);
+    const DecodedKey decoded =
+        pasting_ ? DecodePasted(rest, final, &charset_) : DecodeKey(rest, final, terminal_keys_, &charset_, mouse_reports_);
     if (decoded.kind == Kind::kIncomplete) {
       pending_.erase(0, at_);
       at_ = 0;
       return std::nullopt;
     }
     const size_t length = std::max<size_t>(decoded.length, 1);
-    if (decoded.kind == Kind::kUnknown && final && length == rest.size() && !pasting_) {
+    if (decoded.kind == Kind::kUnknown && final && length == rest.size() && !pasting_ && mouse_reports_) {
       // All that was there was the start of a mouse report: its rest may come yet.
       if (rest.starts_with("\x1b[<") && !IsFinalByte(rest.back())) sgr_tail_ = true;
       if (rest.starts_with("\x1b[M") && rest.size() < kX10Length) x10_tail_ = kX10Length - rest.size();

@@ -66,10 +66,12 @@ bool UsableKeyString(std::string_view bytes);
 // starts `bytes` is the key, and a prefix of one waits for the rest.
 // `charset` (null: UTF-8) is the locale's: in a single-byte set, a byte from
 // 80h up is its character, typed as the code page 437 code that shows it.
-// Mouse reports ("Esc [ < b ; x ; y M" or "m", "Esc [ M b x y") are kMouse,
-// whole, before anything else; a malformed one is kUnknown, whole.
+// Mouse reports are kMouse, whole, before anything else, and a malformed one
+// kUnknown, whole: SGR ones ("Esc [ < b ; x ; y M" or "m") always, X10 ones
+// ("Esc [ M b x y") with `x10_reports` (the terminal was asked to report the
+// mouse) unless "Esc [ M" is one of `terminal_keys`.
 DecodedKey DecodeKey(std::string_view bytes, bool final, std::span<const TerminalKey> terminal_keys = {},
-                     const pc::Charset* charset = nullptr);
+                     const pc::Charset* charset = nullptr, bool x10_reports = false);
 
 // Decodes the first bytes of a bracketed paste's text: printable ASCII and the
 // code page 437 characters from 80h up type themselves; line breaks, other
@@ -93,6 +95,10 @@ class KeyStream {
   void SetTerminalKeys(std::span<const TerminalKey> keys);
   // The locale's character set, for typed text (UTF-8 until set).
   void SetCharset(const pc::Charset& charset) { charset_ = charset; }
+  // Whether the terminal was asked to report the mouse: only then is
+  // "Esc [ M" an X10 report, and a report cut by the Esc delay dropped with
+  // its late part.
+  void SetMouseReports(bool on) { mouse_reports_ = on; }
   void Add(std::string_view bytes) { pending_.append(bytes); }
   // The next key, or nothing when the bytes left (if any) are an incomplete
   // sequence. `final`: no more bytes are coming for now (the Esc delay has
@@ -125,6 +131,7 @@ class KeyStream {
   // never typed.
   bool sgr_tail_ = false;
   size_t x10_tail_ = 0;
+  bool mouse_reports_ = false;
 };
 
 }  // namespace rore::host

@@ -131,6 +131,7 @@ bool TerminalHost::Start(std::string& error) {
   caps_ = ReadTerminalCaps();
   input_.SetTerminalKeys(caps_.keys);
   input_.SetCharset(charset_);
+  input_.SetMouseReports(!MouseOn().empty());
   cbreak();
   noecho();
   nonl();

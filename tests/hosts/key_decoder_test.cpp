@@ -260,7 +260,7 @@ TEST(KeyDecoderTest, MouseReportsAreReadWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     for (const bool final : {false, true}) {
-      const DecodedKey got = DecodeKey(c.bytes + "q", final);
+      const DecodedKey got = DecodeKey(c.bytes + "q", final, {}, nullptr, true);
       EXPECT_EQ(got.kind, Kind::kMouse);
       EXPECT_EQ(got.length, c.bytes.size());
       EXPECT_EQ(got.mouse, c.report);
@@ -269,15 +269,23 @@ TEST(KeyDecoderTest, MouseReportsAreReadWhole) {
   // A report cut short waits for its rest; given up on, it goes whole.
   for (const std::string_view part : {"\x1b[<", "\x1b[<0;10", "\x1b[<0;10;12", "\x1b[M", "\x1b[M +"}) {
     SCOPED_TRACE(::testing::PrintToString(part));
-    EXPECT_EQ(DecodeKey(part, false).kind, Kind::kIncomplete);
-    const DecodedKey dropped = DecodeKey(part, true);
+    EXPECT_EQ(DecodeKey(part, false, {}, nullptr, true).kind, Kind::kIncomplete);
+    const DecodedKey dropped = DecodeKey(part, true, {}, nullptr, true);
     EXPECT_EQ(dropped.kind, Kind::kUnknown);
     EXPECT_EQ(dropped.length, part.size());
   }
-  // The terminal's kmous string does not take the report for a key.
-  const std::vector<TerminalKey> kmous{{"\x1b[M", key::kF1}, {"\x1b[<", key::kF2}};
-  EXPECT_EQ(DecodeKey("\x1b[<0;1;1M", false, kmous).kind, Kind::kMouse);
-  EXPECT_EQ(DecodeKey("\x1b[M !!", false, kmous).kind, Kind::kMouse);
+  // "Esc [ M" is a report only while the terminal was asked for them, and
+  // where it is not one of the terminal's keys (F1 on SCO consoles): else it
+  // would take the three keys after it along.
+  const std::vector<TerminalKey> sco{{"\x1b[M", key::kF1}, {"\x1b[<", key::kF2}};
+  EXPECT_EQ(DecodeKey("\x1b[<0;1;1M", false, sco, nullptr, true).kind, Kind::kMouse);
+  const DecodedKey f1 = DecodeKey("\x1b[Mabc", false, sco, nullptr, true);
+  EXPECT_EQ(f1.kind, Kind::kKey);
+  EXPECT_EQ(f1.key, key::kF1);
+  EXPECT_EQ(f1.length, 3u);
+  const DecodedKey not_asked = DecodeKey("\x1b[Mabc", false);
+  EXPECT_NE(not_asked.kind, Kind::kMouse);
+  EXPECT_EQ(not_asked.length, 3u) << "the three letters after it stay keys";
 }
 
 // However the terminal splits them, reports come out among the keys in the
@@ -287,6 +295,7 @@ TEST(KeyDecoderTest, AStreamGivesReportsAmongTheKeys) {
   for (size_t piece : {bytes.size(), size_t{1}, size_t{4}}) {
     SCOPED_TRACE("pieces of " + std::to_string(piece));
     KeyStream stream;
+    stream.SetMouseReports(true);
     std::vector<TerminalInput> got;
     for (size_t at = 0; at < bytes.size(); at += piece) {
       stream.Add(std::string_view(bytes).substr(at, piece));
@@ -303,6 +312,7 @@ TEST(KeyDecoderTest, AStreamGivesReportsAmongTheKeys) {
     for (const size_t i : {0u, 4u, 6u}) EXPECT_FALSE(got[i].mouse) << i;
   }
   KeyStream keys_only;
+  keys_only.SetMouseReports(true);
   keys_only.Add(bytes);
   std::vector<uint16_t> keys;
   while (const std::optional<key::KeyCode> k = keys_only.Next(false)) keys.push_back(*k);
@@ -321,6 +331,7 @@ TEST(KeyDecoderTest, AReportCutByTheEscDelayIsDroppedWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.first));
     KeyStream stream;
+    stream.SetMouseReports(true);
     stream.Add(c.first);
     EXPECT_EQ(stream.NextInput(false), std::nullopt);
     EXPECT_EQ(stream.NextInput(true), std::nullopt) << "given up on";
@@ -330,6 +341,17 @@ TEST(KeyDecoderTest, AReportCutByTheEscDelayIsDroppedWhole) {
     }
     stream.Add("a");
     EXPECT_EQ(stream.Next(false), 0x1E61) << "typing goes on";
+  }
+  // Where the terminal was not asked for reports, what follows such a start
+  // is typed: Alt+[ then "<", or "M", then digits, over a slow link.
+  for (const std::string first : {"\x1b[<", "\x1b[M"}) {
+    KeyStream stream;
+    stream.Add(first);
+    EXPECT_EQ(stream.NextInput(false), std::nullopt);
+    EXPECT_EQ(stream.NextInput(true), std::nullopt);
+    stream.Add("70");
+    EXPECT_EQ(stream.Next(false), 0x0837) << first;
+    EXPECT_EQ(stream.Next(false), 0x0B30) << first;
   }
 }
 
