@@ -57,8 +57,10 @@ void MouseReader::AddLeftPress(uint8_t column, uint8_t row, uint16_t presses) {
   // More than one press since the last look is a double click that came
   // faster than the program looked.
   const uint32_t now = Ticks();
+  // The tick count starts again from 0 at midnight.
+  const auto since = [now](uint32_t then) { return now >= then ? now - then : now + bda::kTicksPerDay - then; };
   const bool twice = presses > 1 || (last_left_ && last_left_->column == column && last_left_->row == row &&
-                                     now - last_left_->ticks <= kDoubleClickTicks);
+                                     since(last_left_->ticks) <= kDoubleClickTicks);
   events_.push_back({PointerEvent::Kind::kLeftClick, column, row, twice});
   // A third press starts the count again: it is no second double click.
   if (twice) {

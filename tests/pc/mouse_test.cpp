@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "hosts/scripted/scripted_host.h"
+#include "pc/bios_data_area.h"
 #include "pc/machine.h"
 #include "pc/mouse_reader.h"
 
@@ -146,21 +147,38 @@ TEST_F(MouseTest, TheReaderTurnsCountsIntoClicksOnCells) {
   EXPECT_EQ(ups, MouseReader::kMaxWheelSteps) << "a wild report is cut down";
 }
 
+// Two presses on one cell are a double click within kDoubleClickTicks, also
+// when the tick count passes midnight between them.
 TEST(MouseReaderTest, ADoubleClickIsTimedByTheTicks) {
-  host::ScriptedHost host;
-  Machine pc(Profile{}, host);
-  MouseReader reader(pc);
-  ASSERT_TRUE(reader.InitMouse());
-  pc.mouse().Press(MouseButton::kLeft);
-  pc.mouse().Release(MouseButton::kLeft);
-  ASSERT_TRUE(reader.ReadPointer());
-  host.Pause(1000);  // about 18 ticks
-  host.Type(0x011B);
-  pc.Wait(WaitKind::kKeyRead, 0);
-  pc.mouse().Press(MouseButton::kLeft);
-  const std::optional<PointerEvent> second = reader.ReadPointer();
-  ASSERT_TRUE(second);
-  EXPECT_FALSE(second->double_click);
+  struct Case {
+    const char* what;
+    uint32_t start_ticks;
+    uint32_t pause_ms;
+    bool double_click;
+  };
+  const Case cases[] = {
+      {"quick", 1000, 110, true},
+      {"slow, about 18 ticks", 1000, 1000, false},
+      {"quick across midnight", bda::kTicksPerDay - 1, 220, true},
+      {"slow across midnight", bda::kTicksPerDay - 1, 1000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host::ScriptedHost host;
+    Profile profile;
+    profile.start_ticks = c.start_ticks;
+    Machine pc(profile, host);
+    MouseReader reader(pc);
+    ASSERT_TRUE(reader.InitMouse());
+    pc.mouse().Press(MouseButton::kLeft);
+    pc.mouse().Release(MouseButton::kLeft);
+    ASSERT_TRUE(reader.ReadPointer());
+    pc.Wait(WaitKind::kDelay, c.pause_ms);
+    pc.mouse().Press(MouseButton::kLeft);
+    const std::optional<PointerEvent> second = reader.ReadPointer();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->double_click, c.double_click);
+  }
 }
 
 TEST(MouseAbsentTest, WithoutADriverTheReaderAsksNothing) {
