@@ -41,10 +41,11 @@ std::string JsonValue(const program::SettingField& field, const program::ConfigR
 std::string Absolute(const std::string& path) {
   std::string whole = path;
   if (!path.starts_with('/')) {
-    std::string cwd(4096, '\0');
-    if (getcwd(cwd.data(), cwd.size()) == nullptr) return path;
-    cwd.resize(cwd.find('\0'));
-    whole = cwd + "/" + path;
+    // getcwd allocates as much as the path needs (PATH_MAX is no limit).
+    char* cwd = getcwd(nullptr, 0);
+    if (cwd == nullptr) return path;
+    whole = std::string(cwd) + "/" + path;
+    std::free(cwd);
   }
   std::vector<std::string_view> steps;
   const std::string_view rest = whole;
