@@ -50,7 +50,18 @@ const RoreroviPage = (() => {
   // has it (the page's own controls keep theirs).
   function forPC(e) {
     return !e.metaKey &&  // the system's and the browser's own shortcuts
+           !browserKey(e) &&
            (e.target === canvas || e.target === document.body || e.target === document.documentElement);
+  }
+  // Keys the program has no use for that a page should leave to the browser:
+  // full screen, the developer tools, zoom, and Shift+Tab, which takes the
+  // focus back to the page's controls (no keyboard user is trapped).
+  function browserKey(e) {
+    if (e.code === "F11" || e.code === "F12") return true;
+    if (e.code === "Tab" && e.shiftKey && !e.ctrlKey && !e.altKey) return true;
+    const zoom = ["Equal", "Minus", "Digit0", "NumpadAdd", "NumpadSubtract", "Numpad0"];
+    if (e.ctrlKey && !e.altKey && zoom.includes(e.code)) return true;
+    return e.ctrlKey && e.shiftKey && (e.code === "KeyI" || e.code === "KeyJ");
   }
   document.addEventListener("keydown", (e) => {
     if (!forPC(e)) return;
@@ -77,6 +88,9 @@ const RoreroviPage = (() => {
   canvas.addEventListener("pointerdown", (e) => {
     canvas.focus();
     startAudio();
+    // The release comes here even when it happens off the canvas, so no
+    // button stays held down on the PC.
+    if (canvas.setPointerCapture) canvas.setPointerCapture(e.pointerId);
     const [x, y] = pictureXY(e);
     // A touch is a tap with the left button.
     post({ kind: 4, a: e.pointerType === "touch" ? 0 : e.button, b: x, c: y });
@@ -86,6 +100,11 @@ const RoreroviPage = (() => {
     const [x, y] = pictureXY(e);
     post({ kind: 5, a: e.pointerType === "touch" ? 0 : e.button, b: x, c: y });
     e.preventDefault();
+  });
+  // A pointer the browser took away (a touch turned into a scroll) lets go
+  // of every button.
+  canvas.addEventListener("pointercancel", () => {
+    for (const button of [0, 1, 2]) post({ kind: 5, a: button, b: -1, c: -1 });
   });
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
   canvas.addEventListener("wheel", (e) => {
@@ -227,7 +246,7 @@ const RoreroviPage = (() => {
       context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
       if (frames++ === 0) {
         window.roreroviFirstFrameMs = performance.now();
-        status.textContent = "Ready. Click the screen and type.";
+        status.textContent = "Ready. Click the screen and type; Shift+Tab takes the keys back to the page.";
         canvas.focus();
       }
       canvas.dataset.frames = String(frames);

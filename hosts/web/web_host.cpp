@@ -102,8 +102,11 @@ void WebHost::TakeEvents(pc::Machine* pc) {
       case PageEvent::kRelease: {
         const int x = kind == PageEvent::kPointerMove ? v[0] : v[1];
         const int y = kind == PageEvent::kPointerMove ? v[1] : v[2];
-        if (const auto cell = CellAt(picture_, adapter_, rows_, x, y)) pc->mouse().MoveToCell(cell->column, cell->row);
-        if (kind == PageEvent::kPress) pc->mouse().Press(ButtonOf(v[0]));
+        const auto cell = CellAt(picture_, adapter_, rows_, x, y);
+        if (cell) pc->mouse().MoveToCell(cell->column, cell->row);
+        // A press counts over a cell only; a release anywhere, so that no
+        // button stays down.
+        if (kind == PageEvent::kPress && cell) pc->mouse().Press(ButtonOf(v[0]));
         if (kind == PageEvent::kRelease) pc->mouse().Release(ButtonOf(v[0]));
         mouse_fed_ = true;
         break;

@@ -45,12 +45,12 @@ std::optional<Cell> CellAt(PictureSize picture, pc::Adapter adapter, int rows, i
   const CellSize cell = CellFor(adapter, rows);
   const int frame_width = kColumns * cell.width + 2 * kBorderDots;
   const int frame_height = rows * cell.height + 2 * kBorderDots;
-  x = std::clamp(x, 0, picture.width - 1);
-  y = std::clamp(y, 0, picture.height - 1);
+  if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return std::nullopt;
   const Dot dot = DotUnder(frame_width, frame_height, picture, x, y);
   const int dot_x = dot.x - kBorderDots, dot_y = dot.y - kBorderDots;
-  return Cell{std::clamp(dot_x < 0 ? 0 : dot_x / cell.width, 0, kColumns - 1),
-              std::clamp(dot_y < 0 ? 0 : dot_y / cell.height, 0, rows - 1)};
+  // The border is no cell: a click there must not act on the edge's cells.
+  if (dot_x < 0 || dot_y < 0 || dot_x >= kColumns * cell.width || dot_y >= rows * cell.height) return std::nullopt;
+  return Cell{dot_x / cell.width, dot_y / cell.height};
 }
 
 }  // namespace rore::host

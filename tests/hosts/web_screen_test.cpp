@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,19 +46,22 @@ TEST(WebScreenTest, APointOfThePictureIsInTheCellItShows) {
   struct Case {
     pc::Adapter adapter;
     int x, y;
-    Cell cell;
+    std::optional<Cell> cell;  // none over the border and outside the picture
   };
   // VGA: 9x16 cells, a frame of 736x416 dots shown 736x552; CGA: 8x8 cells,
   // 656x216 dots shown 656x492.
   const Case cases[] = {
-      {pc::Adapter::kVgaColor, 8, 11, {0, 0}},       // the first cell's first dot
-      {pc::Adapter::kVgaColor, 0, 0, {0, 0}},        // the border goes to the nearest cell
-      {pc::Adapter::kVgaColor, 102, 85, {10, 3}},    // inside cell (10, 3)
-      {pc::Adapter::kVgaColor, 106, 74, {10, 2}},    // the scan line above it
-      {pc::Adapter::kVgaColor, 735, 551, {79, 24}},  // the picture's last pixel
-      {pc::Adapter::kVgaColor, 5000, -20, {79, 0}},  // outside the picture
-      {pc::Adapter::kCga, 8 + 8 * 40, 17, {40, 0}},
-      {pc::Adapter::kCga, 8 + 8 * 40 - 1, 480, {39, 24}},
+      {pc::Adapter::kVgaColor, 8, 11, Cell{0, 0}},       // the first cell's first dot
+      {pc::Adapter::kVgaColor, 0, 0, std::nullopt},  // the border
+      {pc::Adapter::kVgaColor, 102, 85, Cell{10, 3}},    // inside cell (10, 3)
+      {pc::Adapter::kVgaColor, 106, 74, Cell{10, 2}},    // the scan line above it
+      {pc::Adapter::kVgaColor, 726, 536, Cell{79, 24}},  // the last cell
+      {pc::Adapter::kVgaColor, 735, 551, std::nullopt},  // the border: no cell
+      {pc::Adapter::kVgaColor, 3, 300, std::nullopt},
+      {pc::Adapter::kVgaColor, 5000, -20, std::nullopt},  // outside the picture
+      {pc::Adapter::kCga, 8 + 8 * 40, 20, Cell{40, 0}},
+      {pc::Adapter::kCga, 8 + 8 * 40 - 1, 465, Cell{39, 24}},
+      {pc::Adapter::kCga, 8 + 8 * 40, 480, std::nullopt},  // the border under the last row
   };
   for (const Case& c : cases) {
     const CellSize size = CellFor(c.adapter, 25);
