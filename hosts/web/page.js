@@ -90,7 +90,12 @@ const RoreroviPage = (() => {
     startAudio();
     // The release comes here even when it happens off the canvas, so no
     // button stays held down on the PC.
-    if (canvas.setPointerCapture) canvas.setPointerCapture(e.pointerId);
+    try {
+      canvas.setPointerCapture(e.pointerId);
+    } catch (err) {
+      // A pointer the browser does not know as active (a synthetic event):
+      // its release comes to the canvas or nowhere, as without capture.
+    }
     const [x, y] = pictureXY(e);
     // A touch is a tap with the left button.
     post({ kind: 4, a: e.pointerType === "touch" ? 0 : e.button, b: x, c: y });

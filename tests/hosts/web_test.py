@@ -337,6 +337,14 @@ def main():
         page.await_("the help screen after a tap", lambda: "Help Screen" in page.row(0))
         page.tap(40, 12)
         page.await_text("the form after a tap", "End: Exit/Save")
+        # A press let go off the canvas leaves no button held: the next click counts.
+        from selenium.webdriver.common.actions.action_builder import ActionBuilder
+        x, y = page.cell_point(20, 7)
+        builder = ActionBuilder(driver)
+        builder.pointer_action.move_to_location(int(x), int(y)).pointer_down().move_to_location(2, 2).pointer_up()
+        builder.perform()
+        page.click(20, 3)
+        page.await_text("Normal Status's help after a click", "Header and Status foreground color, Normal.")
         print("web test: clicks and taps select a row, open its editor and the help screen")
 
         # From the defaults on a CGA (its 8x8 cells in the monitor's 4:3): the
