@@ -69,7 +69,11 @@ class OwnDisplay {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the number's newline
     if (FILE* f = std::fopen(number_file.c_str(), "r")) {
       int number = -1;
-      if (std::fscanf(f, "%d", &number) == 1 && number >= 0) name_ = ":" + std::to_string(number);
+      if (std::fscanf(f, "%d", &number) == 1 && number >= 0) {
+        // Appended in turn: GCC 12 at -O3 reports a false -Wrestrict for ":" + std::string.
+        name_ = ":";
+        name_ += std::to_string(number);
+      }
       std::fclose(f);
     }
   }
