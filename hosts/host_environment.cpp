@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -42,6 +43,10 @@ std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* soun
   if (sound != nullptr) settings.sound = !IsOff(sound);
   if (mouse != nullptr && IsOff(mouse)) settings.mouse = settings.profile.mouse = false;
   return settings;
+}
+
+std::optional<RunSettings> ReadEnvironment(std::string& error) {
+  return ReadEnvironment(std::getenv("RORE_ADAPTER"), std::getenv("RORE_SOUND"), error, std::getenv("RORE_MOUSE"));
 }
 
 uint64_t EscDelayMs(const char* value) {

@@ -26,6 +26,9 @@ struct RunSettings {
 std::optional<RunSettings> ReadEnvironment(const char* adapter, const char* sound, std::string& error,
                                            const char* mouse = nullptr);
 
+// The same from this process's environment.
+std::optional<RunSettings> ReadEnvironment(std::string& error);
+
 // How long after an Esc byte the rest of a key's sequence may come, in
 // milliseconds: ESCDELAY's value (null when unset) as ncurses reads it, a
 // whole number of milliseconds; 50 when unset or not such a number, and at

@@ -27,8 +27,7 @@ bool PrintLine(std::FILE* to, const std::string& text) {
 int RunInTerminal(std::string_view name, const std::function<RunOutcome(pc::Machine&)>& program) {
   const std::string prefix = std::string(name) + ": ";
   std::string error;
-  const std::optional<RunSettings> settings =
-      ReadEnvironment(std::getenv("RORE_ADAPTER"), std::getenv("RORE_SOUND"), error, std::getenv("RORE_MOUSE"));
+  const std::optional<RunSettings> settings = ReadEnvironment(error);
   if (!settings) {
     PrintLine(stderr, prefix + error);
     return kUsageExit;

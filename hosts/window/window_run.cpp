@@ -16,8 +16,7 @@ int RunInWindow(std::string_view name, const WindowRunOptions& options,
                 const std::function<RunOutcome(pc::Machine&)>& program) {
   const std::string prefix = std::string(name) + ": ";
   std::string error;
-  const std::optional<RunSettings> settings =
-      ReadEnvironment(std::getenv("RORE_ADAPTER"), std::getenv("RORE_SOUND"), error, std::getenv("RORE_MOUSE"));
+  const std::optional<RunSettings> settings = ReadEnvironment(error);
   if (!settings) {
     PrintLine(stderr, prefix + error);
     return kUsageExit;
